@@ -8,8 +8,8 @@
 // stock line grids (TstcBaseGrid) on a document kind of their own; each
 // benchmark keeps its kind, its tables and what it compares.
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcGridsCols.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/grids/stcGridsCols.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/session/vqeSessions.h"

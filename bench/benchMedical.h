@@ -12,7 +12,7 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/services/srvClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/vqeSessions.h"
 

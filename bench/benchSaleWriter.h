@@ -7,8 +7,8 @@
 // comparison of the stored rows and the two timed loops are one here; each
 // benchmark keeps its writer's header, its tables' columns and its kind.
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "framework/sql/prmSQL.h"
 

@@ -6,7 +6,7 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesBalances.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "framework/sql/prmSQL.h"
 

@@ -31,7 +31,7 @@
 #include "modules/hotel/records/htlUtils.h"
 
 #include "modules/accounting/vqaClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -23,8 +23,8 @@
 #include "modules/orders/forms/ordDBForms.h"
 #include "modules/orders/controls/ordGrids.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcGridsCols.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/grids/stcGridsCols.h"
 
 #include "modules/accounting/vqaClasses.h"
 

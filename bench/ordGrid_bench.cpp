@@ -24,7 +24,7 @@
 #include "modules/orders/records/ordClasses.h"
 #include "modules/orders/controls/ordGrids.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "modules/accounting/vqaClasses.h"
 

@@ -28,8 +28,8 @@
 
 #include "modules/orders/records/ordClasses.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "core/session/vqeSessions.h"
 

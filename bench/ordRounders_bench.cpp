@@ -23,7 +23,7 @@
 
 #include "modules/orders/records/ordClasses.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/vqeSessions.h"
 

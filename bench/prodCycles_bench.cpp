@@ -18,7 +18,7 @@
 #include "modules/store/stfAgent.h"
 
 #include "modules/accounting/vqaClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/vqeSessions.h"
 

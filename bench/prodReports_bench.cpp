@@ -19,7 +19,7 @@
 #include "modules/store/stfReports.h"
 
 #include "modules/accounting/vqaClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -21,7 +21,7 @@
 
 #include "modules/stock/reports/stcReportsBalances.h"
 #include "modules/stock/reports/stcReportsCosts.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "modules/accounting/vqaClasses.h"
 

@@ -19,10 +19,10 @@
 // (QT_QPA_PLATFORM=offscreen); bench/stcBillForm_bench.sh starts a cluster
 // and runs this.
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcGridsCols.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/grids/stcGridsCols.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/accounting/vqaClasses.h"
 

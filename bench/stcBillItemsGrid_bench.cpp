@@ -20,8 +20,8 @@
 // resource/ folder (the build puts them there); bench/stcBillItemsGrid_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/accounting/vqaClasses.h"
 

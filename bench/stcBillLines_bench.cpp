@@ -13,7 +13,7 @@
 // resource/ folder; bench/stcBillLines_bench.sh starts a cluster and runs this.
 
 #include "modules/stock/reports/stcReportsLines.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -21,8 +21,8 @@
 // resource/ folder (the build puts them there); bench/stcBillWriter_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -11,7 +11,7 @@
 // resource/ folder; bench/stcBillsReport_bench.sh starts a cluster and runs this.
 
 #include "modules/stock/reports/stcReports.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -17,8 +17,8 @@
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/stcLookups_bench.sh starts a cluster and runs this.
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "framework/dbcontrols/prmDBEditDroopy.h"
 #include "framework/engines/prmEngines.h"

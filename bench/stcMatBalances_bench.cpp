@@ -17,7 +17,7 @@
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/stcMatBalances_bench.sh starts a cluster and runs this.
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "framework/objects/prmClassesParams.h"
 

@@ -20,7 +20,7 @@
 
 #include "modules/stock/reports/stcReportsMovements.h"
 #include "modules/stock/reports/stcReportsStatement.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "modules/accounting/vqaReportsEntire.h"
 

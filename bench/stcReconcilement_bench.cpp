@@ -23,8 +23,8 @@
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/stcReconcilement_bench.sh starts a cluster and runs this.
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesCounts.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesCounts.h"
 
 #include "framework/sql/prmSQL.h"
 

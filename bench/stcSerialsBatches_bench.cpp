@@ -17,7 +17,7 @@
 
 #include "modules/stock/reports/stcReportsBatches.h"
 #include "modules/stock/reports/stcReportsSerials.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "modules/accounting/vqaClassesBalances.h"
 

@@ -14,7 +14,7 @@
 // resource/ folder; bench/stcWarehouseTotals_bench.sh starts a cluster and runs this.
 
 #include "modules/stock/reports/stcReportsWarehouses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "modules/accounting/vqaClassesBalances.h"
 

@@ -32,8 +32,8 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesKinds.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -30,7 +30,7 @@
 #include "modules/datasync/vqposSyncUtils.h"
 
 #include "modules/accounting/vqaClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/dataserver/vqdsDB.h"
 #include "core/session/vqeSessions.h"

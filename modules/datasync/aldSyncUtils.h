@@ -34,7 +34,7 @@
 #include "modules/datasync/dasClasses.h"
 #include "modules/datasync/vqfxSyncClasses.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include <cstdint>
 #include <memory>

@@ -18,7 +18,7 @@
 #include "modules/datasync/dasClasses.h"
 #include "modules/datasync/vqfxSyncClasses.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "modules/datasync/dasClasses.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "framework/database/prmDBProcessed.h"
 #include "framework/engines/prmLangs.h"

@@ -5,7 +5,7 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesLookups.h"
-#include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesAgent.h"
 
 #include "core/users/vqClasses.h"
 

@@ -6,7 +6,7 @@
 // exported for other libraries.
 //
 // A table DAS_<TABLE>_COLUMNS(C) calls C(Column, Field, Type, Kind) once per
-// column, in column order, as the stock tables do (modules/stock/stcConsts.h):
+// column, in column order, as the stock tables do (modules/stock/records/stcConsts.h):
 // the column's full name, the record field it fills (the name without the
 // table's prefix; CpblTable fills TableFld), the field's type (Integer, Int64,
 // Money, Double, DateTime, Text, Boolean) and its kind: Ref for an id naming

@@ -2,7 +2,7 @@
 
 // Records of the data-sync tables (unit dasElements; schema:
 // resource/datasync.psq), made from the column tables of dasConsts.h on the
-// stock records' base TstcRecord (modules/stock/stcElements.h), so every
+// stock records' base TstcRecord (modules/stock/records/stcElements.h), so every
 // record is made the same ways and reads every type exactly as the core and
 // stock records do:
 //
@@ -19,7 +19,7 @@
 
 #include "modules/datasync/dasConsts.h"
 
-#include "modules/stock/stcElements.h"
+#include "modules/stock/records/stcElements.h"
 
 #include "framework/params/pmpClassesContainers.h"
 

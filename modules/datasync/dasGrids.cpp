@@ -3,10 +3,10 @@
 #include "modules/datasync/dasElements.h"
 
 #include "modules/accounting/vqaGrids.h"
-#include "modules/stock/stcClassesBuffers.h"
-#include "modules/stock/stcGrids.h"
-#include "modules/stock/stcGridsBarcodes.h"
-#include "modules/stock/stcGridsCols.h"
+#include "modules/stock/agent/stcClassesBuffers.h"
+#include "modules/stock/grids/stcGrids.h"
+#include "modules/stock/grids/stcGridsBarcodes.h"
+#include "modules/stock/grids/stcGridsCols.h"
 
 #include "core/screens/vqeDscDataGrid.h"
 

@@ -9,7 +9,7 @@
 // staged bill whose posting fails is kept out of the passes, with the
 // reason, until a user releases, re-maps or drops it).
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "platform/rtl/rtlCurrency.h"
 

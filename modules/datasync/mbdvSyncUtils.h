@@ -17,7 +17,7 @@
 #include "modules/datasync/vqfxSyncClasses.h"
 #include "modules/datasync/vqfxSyncClassesDevices.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"

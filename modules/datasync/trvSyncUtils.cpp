@@ -2,8 +2,8 @@
 #include "modules/datasync/dasPointExports.h"
 #include "modules/datasync/dasPointScript.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesPrices.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesPrices.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/database/prmDBProcessed.h"

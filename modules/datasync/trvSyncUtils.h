@@ -30,7 +30,7 @@
 #include "modules/datasync/vqfxSyncClasses.h"
 
 #include "modules/accounting/vqaClassesPayments.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "framework/sql/prmSQL.h"
 

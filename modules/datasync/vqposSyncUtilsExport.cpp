@@ -17,8 +17,8 @@
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaClassesLookups.h"
 #include "modules/pos/vqposSyncClasses.h"
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesPrices.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesPrices.h"
 
 #include "core/session/vqeSessions.h"
 

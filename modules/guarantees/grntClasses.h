@@ -16,7 +16,7 @@
 // one descendant the session makes. While it is open grntClasses::grntAgent()
 // answers it.
 
-#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesKinds.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -2,7 +2,7 @@
 
 #include "modules/guarantees/grntClasses.h"
 
-#include "modules/stock/stcGridsSerials.h"
+#include "modules/stock/grids/stcGridsSerials.h"
 
 #include "framework/engines/prmLangs.h"
 

@@ -18,8 +18,8 @@
 #include "modules/accounting/vqaReports.h"
 #include "modules/stock/reports/stcReportsBalances.h"
 #include "modules/stock/reports/stcReportsCosts.h"
-#include "modules/stock/stcDBCtrls.h"
-#include "modules/stock/stcGridsMbrGroups.h"
+#include "modules/stock/controls/stcDBCtrls.h"
+#include "modules/stock/grids/stcGridsMbrGroups.h"
 
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsEdit.h"

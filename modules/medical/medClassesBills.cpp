@@ -1,7 +1,7 @@
 #include "modules/medical/medClassesBills.h"
 
 #include "modules/services/srvClasses.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaClassesLookups.h"

@@ -4,7 +4,7 @@
 #include "modules/medical/medClassesKinds.h"
 #include "modules/medical/medConsts.h"
 
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "framework/engines/prmLangs.h"
 #include "framework/sql/prmSQL.h"

@@ -5,7 +5,7 @@
 // s<Table>Fields, and the entry actions' display texts.
 //
 // A table MED_<TABLE>_COLUMNS(C) calls C(Column, Field, Type, Kind) once per
-// column, in column order, as the stock tables do (modules/stock/stcConsts.h):
+// column, in column order, as the stock tables do (modules/stock/records/stcConsts.h):
 // the column's full name, the record field it fills (the name without the
 // table's prefix; the class columns MdstClass and MdsvClass fill ClassFld),
 // the field's type (Integer, Int64, Money, Double, DateTime, Text, Boolean)
@@ -16,7 +16,7 @@
 // Organs holds elements of the core: its record has the element columns
 // (STC_ELEMENT_COLUMNS) and no array of its own.
 
-#include "modules/stock/stcConsts.h"
+#include "modules/stock/records/stcConsts.h"
 
 #include "platform/rtl/rtlTypes.h"
 

@@ -19,7 +19,7 @@
 #include "modules/agenda/agnDBCtrls.h"
 #include "modules/documents/vqrCtrls.h"
 #include "modules/documents/vqrDBCtrls.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeDscEdits.h"

@@ -17,7 +17,7 @@
 
 #include "modules/medical/medConsts.h"
 
-#include "modules/stock/stcElements.h"
+#include "modules/stock/records/stcElements.h"
 
 #include <string>
 #include <vector>

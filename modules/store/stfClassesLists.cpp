@@ -1,6 +1,6 @@
 #include "modules/store/stfClassesLists.h"
 
-#include "modules/stock/stcClassesMoney.h"
+#include "modules/stock/agent/stcClassesMoney.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"

@@ -7,7 +7,7 @@
 // A table WEB_<TABLE>_COLUMNS(C) (the 25 web tables the outside web shop
 // shares) or STF_<TABLE>_COLUMNS(C) (production and mobile customers) calls
 // C(Column, Field, Type, Kind) once per column, in column order, as the stock
-// and order tables do (modules/stock/stcConsts.h): the column's full name,
+// and order tables do (modules/stock/records/stcConsts.h): the column's full name,
 // the record field it fills (the name without the table's prefix; a column
 // ending in Class fills ClassFld), the field's type (Integer, Int64, Money,
 // Double, DateTime, Text, Boolean) and its kind: Ref for an id naming another

@@ -19,8 +19,8 @@
 
 #include "modules/store/stfConsts.h"
 
-#include "modules/stock/stcConsts.h"
-#include "modules/stock/stcElements.h"
+#include "modules/stock/records/stcConsts.h"
+#include "modules/stock/records/stcElements.h"
 
 #define STF_NO_COLUMNS(C)
 #define STF_RECORD_FIELD(Column, Field, Type, Kind) stcElements::types::Type Field{};

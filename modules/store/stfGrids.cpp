@@ -1,7 +1,7 @@
 #include "modules/store/stfGrids.h"
 
-#include "modules/stock/stcGrids.h"
-#include "modules/stock/stcGridsCols.h"
+#include "modules/stock/grids/stcGrids.h"
+#include "modules/stock/grids/stcGridsCols.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/dbcontrols/prmDBColumns.h"

@@ -12,8 +12,8 @@
 
 #include "modules/store/stfDBCtrls.h"
 
-#include "modules/stock/stcClassesBills.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stcClassesBills.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "core/screens/vqeDscDataGrid.h"
 

@@ -1,7 +1,7 @@
 #include "modules/store/stfGridsChecks.h"
 
 #include "modules/accounting/vqaGrids.h"
-#include "modules/stock/stcGridsCols.h"
+#include "modules/stock/grids/stcGridsCols.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"

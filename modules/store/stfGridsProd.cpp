@@ -4,10 +4,10 @@
 #include "modules/store/stfAgent.h"
 #include "modules/store/stfClasses.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcClassesMatLookups.h"
-#include "modules/stock/stcClassesProduction.h"
-#include "modules/stock/stcClassesWriter.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesMatLookups.h"
+#include "modules/stock/agent/stcClassesProduction.h"
+#include "modules/stock/agent/stcClassesWriter.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -4,7 +4,7 @@
 // the tables the outside web shop shares with the back office: one plain
 // struct per table, one field per column in column order, made from the
 // column tables of stfConsts.h on the stock records' base TstcRecord
-// (modules/stock/stcElements.h), so they are made, read and compared as the
+// (modules/stock/records/stcElements.h), so they are made, read and compared as the
 // stock, order and core records are:
 //
 //   TWebOrdersRec a = TWebOrdersRec::Create(transaction, id); // select by "WordID"; cleared for 0 (no query) or no row
@@ -25,7 +25,7 @@
 
 #include "modules/store/stfConsts.h"
 
-#include "modules/stock/stcElements.h"
+#include "modules/stock/records/stcElements.h"
 
 #define WEB_RECORD_FIELD(Column, Field, Type, Kind) stcElements::types::Type Field{};
 

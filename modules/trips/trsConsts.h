@@ -4,7 +4,7 @@
 // and the column names of each as a constant array s<Table>Fields.
 //
 // A table TRS_<TABLE>_COLUMNS(C) calls C(Column, Field, Type, Kind) once per
-// column, in column order, as the stock tables do (modules/stock/stcConsts.h):
+// column, in column order, as the stock tables do (modules/stock/records/stcConsts.h):
 // the column's full name, the record field it fills (the name without the
 // table's prefix; BusType, TptmfType and TptmbType fill TypeFld, TppFrom and
 // TptmFrom FromFld, TppTo and TptmTo ToFld), the field's type (Integer,

@@ -18,7 +18,7 @@
 
 #include "modules/trips/trsConsts.h"
 
-#include "modules/stock/stcElements.h"
+#include "modules/stock/records/stcElements.h"
 
 #include <string>
 #include <vector>

@@ -30,7 +30,7 @@ HEADERS = [
     "core/screens/vqeW.h",
     "core/admin/admClasses.h",
     "core/shell/shlMain.h",
-    "modules/stock/stcClasses.h",
+    "modules/stock/agent/stcClasses.h",
     "modules/pos/posClasses.h",
     "testing/kvTempDir.h",
 ]
@@ -55,7 +55,7 @@ CASES = [
      "framework/params (Basekit) does not link framework/objects (Frameheart)"),
     ("core/admin/admA.cpp", '#include "core/shell/shlMain.h"\n', None),
     ("core/shell/shlA.cpp", '#include "core/admin/admClasses.h"\n', "does not link core/admin"),
-    ("modules/pos/posA.cpp", '#include "modules/stock/stcClasses.h"\n', "does not link modules/stock"),
+    ("modules/pos/posA.cpp", '#include "modules/stock/agent/stcClasses.h"\n', "does not link modules/stock"),
     # Core's floors: users -> session -> model -> screens -> admin, shell, inside one deliverable too.
     ("core/model/vqeA.h", '#pragma once\n#include "core/screens/vqeW.h"\n',
      'core/model/vqeA.h:2: #include "core/screens/vqeW.h": core/model may not include up core\'s floors into '

@@ -15,7 +15,7 @@
 #include "modules/datasync/vqfxSyncClassesDevices.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

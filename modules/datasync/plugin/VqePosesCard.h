@@ -13,7 +13,7 @@
 #include "modules/datasync/dasCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeDscEdits.h"

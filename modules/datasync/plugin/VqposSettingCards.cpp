@@ -4,7 +4,7 @@
 
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/pos/vqposSyncClasses.h"
-#include "modules/stock/stcSelectMaterials.h"
+#include "modules/stock/forms/stcSelectMaterials.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

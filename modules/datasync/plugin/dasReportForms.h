@@ -11,7 +11,7 @@
 
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/agenda/agnDBCtrls.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsEdit.h"

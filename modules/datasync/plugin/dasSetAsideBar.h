@@ -8,7 +8,7 @@
 
 #include "framework/controls/prmCtrls.h"
 
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "platform/toolkit/tkStdCtrls.h"
 

@@ -3,7 +3,7 @@
 #include "modules/datasync/dasElements.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
-#include "modules/stock/stcClassesMatLookups.h"
+#include "modules/stock/agent/stcClassesMatLookups.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"

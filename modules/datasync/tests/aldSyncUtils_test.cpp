@@ -11,7 +11,7 @@
 #include "modules/datasync/tests/dasLogLines.h"
 
 #include "modules/accounting/vqaClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "base/db/tests/kvcSQLiteTesting.h"
 

@@ -7,8 +7,8 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesLookups.h"
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesAgent.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"

@@ -13,7 +13,7 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/pos/vqposSyncClasses.h"
-#include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesAgent.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"

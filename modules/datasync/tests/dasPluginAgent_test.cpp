@@ -7,7 +7,7 @@
 #include "modules/datasync/tests/dasFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"

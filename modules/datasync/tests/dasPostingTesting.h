@@ -8,7 +8,7 @@
 #include "modules/datasync/tests/dasFirmDatabase.h"
 #include "modules/datasync/tests/dasLogLines.h"
 
-#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/agent/stcClassesBills.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/objects/prmClassesLogger.h"

@@ -9,7 +9,7 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/pos/vqposSyncClasses.h"
 #include "modules/stock/reports/stcReportsPrints.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"

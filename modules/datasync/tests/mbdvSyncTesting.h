@@ -16,7 +16,7 @@
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/orders/records/ordClassesAgent.h"
 #include "modules/orders/records/ordClassesKinds.h"
-#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesKinds.h"
 
 #include "framework/sql/prmSQL.h"
 

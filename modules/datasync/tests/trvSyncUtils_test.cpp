@@ -14,7 +14,7 @@
 #include "modules/accounting/vqaClassesParsers.h"
 
 #include "modules/accounting/vqaClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/dataserver/tests/vqdsServerTesting.h"
 #include "core/dataserver/vqdsDB.h"

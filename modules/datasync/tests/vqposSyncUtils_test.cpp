@@ -15,7 +15,7 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/pos/vqposSyncClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/dataserver/tests/vqdsServerTesting.h"
 #include "core/dataserver/vqdsDB.h"

@@ -1,6 +1,6 @@
 #include "modules/guarantees/lightstock/smpsCtrls.h"
 
-#include "modules/stock/stcGridsSerials.h"
+#include "modules/stock/grids/stcGridsSerials.h"
 
 #include "framework/engines/prmLangs.h"
 

@@ -13,8 +13,8 @@
 #include "modules/guarantees/lightstock/smpsCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
-#include "modules/stock/stcDBCtrls.h"
-#include "modules/stock/stcGridsMatUnits.h"
+#include "modules/stock/controls/stcDBCtrls.h"
+#include "modules/stock/grids/stcGridsMatUnits.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -13,7 +13,7 @@
 
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/stock/reports/stcReportsPrints.h"
-#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/agent/stcClassesBills.h"
 
 #include "core/model/vqeReports.h"
 #include "core/screens/vqeManageMuniments.h"

@@ -7,9 +7,9 @@
 
 #include "modules/guarantees/grntCtrls.h"
 
-#include "modules/stock/stcDBCtrls.h"
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/controls/stcDBCtrls.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

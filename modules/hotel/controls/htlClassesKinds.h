@@ -10,7 +10,7 @@
 // htlClasses::RegisterHtlKinds registers both classes once; the library does
 // it when it loads.
 
-#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesKinds.h"
 
 #include "core/model/vqeClasses.h"
 

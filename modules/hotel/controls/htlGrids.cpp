@@ -8,7 +8,7 @@
 #include "modules/accounting/vqaClassesActions.h"
 #include "modules/accounting/vqaClassesLookups.h"
 #include "modules/accounting/vqaGrids.h"
-#include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesAgent.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -8,7 +8,7 @@
 
 #include "modules/hotel/controls/htlDBCtrls.h"
 
-#include "modules/stock/stcPickKeys.h"
+#include "modules/stock/controls/stcPickKeys.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeDialogControls.h"

@@ -5,7 +5,7 @@
 #include "modules/hotel/records/htlUtils.h"
 
 #include "modules/accounting/vqaClassesKinds.h"
-#include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesAgent.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

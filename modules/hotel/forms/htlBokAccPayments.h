@@ -8,7 +8,7 @@
 // after it, and once none is left unsettled the dialog closes with OK by
 // itself. Main thread only; statements run on the flow's transaction.
 
-#include "modules/stock/stcCtrls.h"
+#include "modules/stock/controls/stcCtrls.h"
 
 #include "framework/grids/prmTags.h"
 #include "framework/params/pmpClassesParams.h"

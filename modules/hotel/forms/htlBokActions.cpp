@@ -7,7 +7,7 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesLookups.h"
 #include "modules/accounting/vqaDialogPlace.h"
-#include "modules/stock/stcClassesPrices.h"
+#include "modules/stock/agent/stcClassesPrices.h"
 
 #include "core/screens/vqeActivities.h"
 #include "core/screens/vqeDialogControls.h"

@@ -3,8 +3,8 @@
 #include "modules/hotel/records/htlClasses.h"
 #include "modules/hotel/records/htlClassesAgent.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcClassesMatData.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesMatData.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

@@ -17,7 +17,7 @@
 #include "modules/hotel/controls/htlDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -2,8 +2,8 @@
 
 #include "modules/hotel/records/htlUtils.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcClassesMatData.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesMatData.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"

@@ -12,7 +12,7 @@
 
 #include "modules/hotel/forms/htlCreateDues.h"
 
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stccross.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 
 #include "modules/hotel/controls/htlClassesKinds.h"
 
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/users/vqClasses.h"
 

@@ -14,9 +14,9 @@
 #include "modules/hotel/records/htlClassesAgent.h"
 #include "modules/hotel/records/htlUtils.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesBuffers.h"
-#include "modules/stock/stcClassesWriter.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesBuffers.h"
+#include "modules/stock/agent/stcClassesWriter.h"
 
 #include "modules/accounting/vqaClassesWriter.h"
 

@@ -6,7 +6,7 @@
 // names, titles and colours.
 //
 // A table HTL_<TABLE>_COLUMNS(C) calls C(Column, Field, Type, Kind) once per
-// column, in column order, as the stock tables do (modules/stock/stcConsts.h):
+// column, in column order, as the stock tables do (modules/stock/records/stcConsts.h):
 // the column's full name, the record field it fills (the name without the
 // table's prefix; a column ending in Class or Type fills ClassFld or
 // TypeFld), the field's type (Integer, Int64, Money, Double, DateTime, Text,
@@ -21,7 +21,7 @@
 // (HTL_BOOKINGS_MORE, HTL_BOKSTATES_MORE): their records read them where a
 // row or an object has them, and their arrays list the table's own columns.
 
-#include "modules/stock/stcConsts.h"
+#include "modules/stock/records/stcConsts.h"
 
 #include "platform/rtl/rtlTypes.h"
 

@@ -20,7 +20,7 @@
 
 #include "modules/hotel/records/htlConsts.h"
 
-#include "modules/stock/stcElements.h"
+#include "modules/stock/records/stcElements.h"
 
 #include <memory>
 #include <string>

@@ -28,7 +28,7 @@
 #include "modules/hotel/tests/htlFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"
-#include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesAgent.h"
 #include "modules/stock/reports/stcReportsPrints.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 

@@ -16,7 +16,7 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
-#include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesAgent.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"

@@ -8,7 +8,7 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesLookups.h"
 #include "modules/documents/vqrDBCtrls.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

@@ -21,7 +21,7 @@
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/services/srvDBCtrls.h"
 #include "modules/services/srvGrids.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -18,8 +18,8 @@
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/services/srvDBCtrls.h"
 #include "modules/services/srvGrids.h"
-#include "modules/stock/stcDBCtrls.h"
-#include "modules/stock/stcGridsMatUnits.h"
+#include "modules/stock/controls/stcDBCtrls.h"
+#include "modules/stock/grids/stcGridsMatUnits.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

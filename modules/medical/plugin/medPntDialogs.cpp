@@ -9,7 +9,7 @@
 #include "modules/accounting/vqaClassesActions.h"
 #include "modules/accounting/vqaClassesLookups.h"
 #include "modules/services/srvClasses.h"
-#include "modules/stock/stcSimplePayInternal.h"
+#include "modules/stock/forms/stcSimplePayInternal.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

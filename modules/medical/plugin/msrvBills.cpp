@@ -7,7 +7,7 @@
 #include "modules/accounting/vqaClassesActions.h"
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/services/srvClasses.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"

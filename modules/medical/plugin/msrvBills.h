@@ -17,7 +17,7 @@
 #include "modules/medical/medDBCtrls.h"
 
 #include "modules/services/srvBills.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "framework/objects/prmClassesEntities.h"
 

@@ -12,7 +12,7 @@
 #include "modules/medical/tests/medVisitTesting.h"
 
 #include "modules/stock/reports/stcReportsPrints.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/model/vqeReports.h"
 

@@ -6,7 +6,7 @@
 // filters' templates. The report that offers a filter chooses the column it
 // restricts. The unit registers the eight classes when the library loads.
 
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 namespace ordDBCtrls {
 inline constexpr Integer OrdDocFilterID = 90;

@@ -10,7 +10,7 @@
 #include "modules/agenda/agnDBCtrls.h"
 #include "modules/documents/vqrCtrls.h"
 #include "modules/documents/vqrDBCtrls.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/model/vqeReports.h"
 #include "core/screens/vqeDBCtrls.h"

@@ -1,11 +1,11 @@
 #include "modules/orders/controls/ordGridsBase.h"
 #include "modules/orders/controls/ordGridsSide.h"
 
-#include "modules/stock/stcClassesBalances.h"
-#include "modules/stock/stcClassesWriter.h"
-#include "modules/stock/stcGridsBarcodes.h"
-#include "modules/stock/stcGridsCols.h"
-#include "modules/stock/stcGridsSerials.h"
+#include "modules/stock/agent/stcClassesBalances.h"
+#include "modules/stock/agent/stcClassesWriter.h"
+#include "modules/stock/grids/stcGridsBarcodes.h"
+#include "modules/stock/grids/stcGridsCols.h"
+#include "modules/stock/grids/stcGridsSerials.h"
 
 #include "modules/accounting/vqaClassesBalances.h"
 

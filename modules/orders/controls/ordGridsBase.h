@@ -28,7 +28,7 @@
 
 #include "modules/orders/records/ordClasses.h"
 
-#include "modules/stock/stcGridsBase.h"
+#include "modules/stock/grids/stcGridsBase.h"
 
 #include <memory>
 #include <set>

@@ -3,9 +3,9 @@
 #include "modules/orders/records/ordClassesItems.h"
 #include "modules/orders/records/ordClassesKinds.h"
 
-#include "modules/stock/stcClassesMatLookups.h"
-#include "modules/stock/stcClassesMoney.h"
-#include "modules/stock/stcGridsSerials.h"
+#include "modules/stock/agent/stcClassesMatLookups.h"
+#include "modules/stock/agent/stcClassesMoney.h"
+#include "modules/stock/grids/stcGridsSerials.h"
 
 #include "modules/accounting/vqaClassesWriter.h"
 

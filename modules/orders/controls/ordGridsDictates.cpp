@@ -2,12 +2,12 @@
 
 #include "modules/orders/controls/ordGridsSide.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcClassesMatData.h"
-#include "modules/stock/stcClassesMatLookups.h"
-#include "modules/stock/stcClassesUnits.h"
-#include "modules/stock/stcGridsBarcodes.h"
-#include "modules/stock/stcGridsCols.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesMatData.h"
+#include "modules/stock/agent/stcClassesMatLookups.h"
+#include "modules/stock/agent/stcClassesUnits.h"
+#include "modules/stock/grids/stcGridsBarcodes.h"
+#include "modules/stock/grids/stcGridsCols.h"
 
 #include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/engines/prmEnginesMsgs.h"

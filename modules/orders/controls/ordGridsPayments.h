@@ -11,7 +11,7 @@
 //
 // Main thread only; the look-up runs on the grid's transaction.
 
-#include "modules/stock/stcGridsPayments.h"
+#include "modules/stock/grids/stcGridsPayments.h"
 
 #include "framework/sql/prmSQL.h"
 

@@ -5,8 +5,8 @@
 
 #include "modules/orders/records/ordClasses.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcClassesProduction.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesProduction.h"
 
 #include "core/session/vqeSessions.h"
 

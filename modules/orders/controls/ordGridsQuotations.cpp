@@ -3,7 +3,7 @@
 #include "modules/orders/records/ordClassesParams.h"
 #include "modules/orders/records/ordClassesWriter.h"
 
-#include "modules/stock/stcClassesPrices.h"
+#include "modules/stock/agent/stcClassesPrices.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"

@@ -16,9 +16,9 @@
 
 #include "modules/orders/controls/ordDBCtrlsLookups.h"
 
-#include "modules/stock/stcDBCtrls.h"
-#include "modules/stock/stcGrids.h"
-#include "modules/stock/stcGridsMbrGroups.h"
+#include "modules/stock/controls/stcDBCtrls.h"
+#include "modules/stock/grids/stcGrids.h"
+#include "modules/stock/grids/stcGridsMbrGroups.h"
 
 #include "modules/accounting/vqaGridsAudits.h"
 

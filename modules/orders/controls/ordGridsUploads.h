@@ -10,7 +10,7 @@
 // Main thread only; the statements run on the ERP session's transaction with
 // the filter text bound.
 
-#include "modules/stock/stcGridsUploads.h"
+#include "modules/stock/grids/stcGridsUploads.h"
 
 #include "framework/params/pmpClassesParams.h"
 

@@ -10,8 +10,8 @@
 
 #include "modules/agenda/agnClasses.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcGridsBase.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/grids/stcGridsBase.h"
 
 #include "modules/documents/vqrClasses.h"
 

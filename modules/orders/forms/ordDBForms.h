@@ -24,8 +24,8 @@
 
 #include "modules/orders/records/ordElements.h"
 
-#include "modules/stock/stcClassesEntitlements.h"
-#include "modules/stock/stcDBForms.h"
+#include "modules/stock/agent/stcClassesEntitlements.h"
+#include "modules/stock/forms/stcDBForms.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"

@@ -8,8 +8,8 @@
 #include "modules/orders/records/ordClassesWriter.h"
 #include "modules/orders/controls/ordGridsBase.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcGridsBase.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/grids/stcGridsBase.h"
 
 #include "modules/accounting/vqaClasses.h"
 

@@ -6,10 +6,10 @@
 #include "modules/orders/records/ordClassesKinds.h"
 #include "modules/orders/forms/ordDBForms.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcEnttNew.h"
-#include "modules/stock/stcPickKeys.h"
-#include "modules/stock/stcSelectSaleMaterials.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/forms/stcEnttNew.h"
+#include "modules/stock/controls/stcPickKeys.h"
+#include "modules/stock/forms/stcSelectSaleMaterials.h"
 
 #include "core/screens/vqeDialogControls.h"
 

@@ -18,7 +18,7 @@
 #include "modules/orders/forms/ordDialogs.h"
 #include "modules/orders/controls/ordGridsSide.h"
 
-#include "modules/stock/stcCtrls.h"
+#include "modules/stock/controls/stcCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

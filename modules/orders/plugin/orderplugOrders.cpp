@@ -7,7 +7,7 @@
 #include "modules/orders/controls/ordGridsRequests.h"
 #include "modules/orders/records/ordClassesAgent.h"
 
-#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesKinds.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 

@@ -16,7 +16,7 @@
 #include "modules/orders/controls/ordGrids.h"
 #include "modules/orders/controls/ordGridsDelivers.h"
 
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

@@ -1,7 +1,7 @@
 // The order payments screen of the orders plug-in (orderplugPayments.h).
 #include "modules/orders/plugin/orderplugPayments.h"
 
-#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesKinds.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 

@@ -8,7 +8,7 @@
 
 #include "modules/orders/controls/ordGridsPayments.h"
 
-#include "modules/stock/stcCtrls.h"
+#include "modules/stock/controls/stcCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

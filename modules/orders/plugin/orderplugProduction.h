@@ -17,7 +17,7 @@
 #include "modules/orders/controls/ordGridsProduction.h"
 #include "modules/orders/plugin/orderplugOrders.h"
 
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

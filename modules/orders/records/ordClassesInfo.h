@@ -10,7 +10,7 @@
 // material on no order line adds no section. The orders plug-in makes one
 // when it loads.
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 class TOrdInfoProvider : public TMatInfoProvider {
 public:

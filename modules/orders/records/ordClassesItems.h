@@ -13,7 +13,7 @@
 
 #include "modules/orders/records/ordElements.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "framework/objects/prmClassesRoot.h"
 

@@ -11,7 +11,7 @@
 // bills' payment kind instead. ordClasses::RegisterOrdKinds registers the 18
 // classes and the kinds' settings pages by name, once.
 
-#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesKinds.h"
 
 #include "core/session/vqeMuniments.h"
 

@@ -5,9 +5,9 @@
 #include "modules/orders/records/ordClassesItems.h"
 #include "modules/orders/records/ordClassesWriter.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcClassesBills.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesBills.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "core/model/vqeClasses.h"
 

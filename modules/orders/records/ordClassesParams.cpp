@@ -3,7 +3,7 @@
 #include "modules/orders/records/ordClassesParams.h"
 #include "modules/orders/records/ordClassesAgent.h"
 
-#include "modules/stock/stcClassesBalances.h"
+#include "modules/stock/agent/stcClassesBalances.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -15,7 +15,7 @@
 // numbers as the program's own integers.
 
 #include "modules/accounting/vqaClassesBalances.h"
-#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/agent/stcClassesBills.h"
 
 #include <memory>
 #include <string>

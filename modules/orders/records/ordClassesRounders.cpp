@@ -6,12 +6,12 @@
 #include "modules/orders/records/ordClassesAgent.h"
 #include "modules/orders/records/ordClassesWriter.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcClassesBills.h"
-#include "modules/stock/stcClassesKinds.h"
-#include "modules/stock/stcClassesUnits.h"
-#include "modules/stock/stcClassesWriter.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesBills.h"
+#include "modules/stock/agent/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesUnits.h"
+#include "modules/stock/agent/stcClassesWriter.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "modules/accounting/vqaClasses.h"
 

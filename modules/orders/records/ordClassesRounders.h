@@ -25,8 +25,8 @@
 // header exists, with nothing else of the writer: one statement of bound
 // column arrays (every value bound), none for an empty list.
 
-#include "modules/stock/stcClassesBuffers.h"
-#include "modules/stock/stcClassesLines.h"
+#include "modules/stock/agent/stcClassesBuffers.h"
+#include "modules/stock/agent/stcClassesLines.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlTypes.h"

@@ -15,9 +15,9 @@
 
 #include "modules/orders/records/ordClassesAgent.h"
 
-#include "modules/stock/stcClassesAverage.h"
-#include "modules/stock/stcClassesMoney.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stcClassesAverage.h"
+#include "modules/stock/agent/stcClassesMoney.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "modules/accounting/vqaClassesWriter.h"
 

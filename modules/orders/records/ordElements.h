@@ -3,7 +3,7 @@
 // Records of the order tables (unit ordElements; schema: resource/orders.psq):
 // one plain struct per table, one field per column in column order, made from
 // the column tables of ordConsts.h on the stock records' base TstcRecord
-// (modules/stock/stcElements.h), so they are made, read and compared exactly
+// (modules/stock/records/stcElements.h), so they are made, read and compared exactly
 // as the stock and core records are:
 //
 //   TOrdersRec a = TOrdersRec::Create(transaction, id); // select by "OrdID"; cleared for 0 (no query) or no row
@@ -19,7 +19,7 @@
 
 #include "modules/orders/records/ordConsts.h"
 
-#include "modules/stock/stcElements.h"
+#include "modules/stock/records/stcElements.h"
 
 #define ORD_RECORD_FIELD(Column, Field, Type, Kind) stcElements::types::Type Field{};
 

@@ -9,9 +9,9 @@
 #include "modules/orders/records/ordClassesParams.h"
 
 #include "modules/stock/reports/stcReportsRows.h"
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesBalances.h"
-#include "modules/stock/stcClassesMoney.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesBalances.h"
+#include "modules/stock/agent/stcClassesMoney.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesBalances.h"

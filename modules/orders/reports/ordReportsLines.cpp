@@ -6,7 +6,7 @@
 #include "modules/orders/records/ordClassesParams.h"
 
 #include "modules/stock/reports/stcReportsRows.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"

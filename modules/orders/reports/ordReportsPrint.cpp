@@ -7,9 +7,9 @@
 
 #include "modules/stock/reports/stcReportsPictures.h"
 #include "modules/stock/reports/stcReportsRows.h"
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesBills.h"
-#include "modules/stock/stcClassesProduction.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesBills.h"
+#include "modules/stock/agent/stcClassesProduction.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesLookups.h"

@@ -7,7 +7,7 @@
 
 #include "modules/stock/reports/stcReportsRows.h"
 #include "modules/stock/reports/stcReportsStatement.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/users/vqClasses.h"

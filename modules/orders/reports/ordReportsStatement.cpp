@@ -7,7 +7,7 @@
 #include "modules/orders/records/ordClassesAgent.h"
 #include "modules/orders/records/ordClassesParams.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"

@@ -7,7 +7,7 @@
 // line at once); an order's bills removed and the order activated.
 #include "modules/orders/tests/ordWriterFirm.h"
 
-#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/agent/stcClassesBills.h"
 
 #include "core/users/vqClasses.h"
 

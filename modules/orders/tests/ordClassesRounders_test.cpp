@@ -8,7 +8,7 @@
 
 #include "modules/orders/tests/ordWriterFirm.h"
 
-#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesKinds.h"
 
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"

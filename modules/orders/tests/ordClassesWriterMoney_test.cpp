@@ -9,7 +9,7 @@
 // psql reads the stored vouchers back.
 #include "modules/orders/tests/ordWriterFirm.h"
 
-#include "modules/stock/stcClassesMoney.h"
+#include "modules/stock/agent/stcClassesMoney.h"
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"

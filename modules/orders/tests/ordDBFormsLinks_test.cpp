@@ -8,8 +8,8 @@
 #include "modules/orders/controls/ordGridsRequests.h"
 #include "modules/orders/tests/ordWriterFirm.h"
 
-#include "modules/stock/stcClassesEInvoice.h"
-#include "modules/stock/stcDBForms.h"
+#include "modules/stock/agent/stcClassesEInvoice.h"
+#include "modules/stock/forms/stcDBForms.h"
 
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/documents/vqrESign.h"

@@ -8,7 +8,7 @@
 
 #include "modules/orders/tests/ordWriterFirm.h"
 
-#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/agent/stcClassesBills.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
 #include "framework/engines/prmLangs.h"

@@ -9,8 +9,8 @@
 #include "modules/orders/reports/ordReports.h"
 #include "modules/orders/tests/ordReportsFirm.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesBills.h"
 
 #include "modules/accounting/vqaClassesWriter.h"
 #include "modules/accounting/vqaReportsEntire.h"

@@ -8,7 +8,7 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/services/srvClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"

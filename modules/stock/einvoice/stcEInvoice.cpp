@@ -4,7 +4,7 @@
 #include "modules/stock/einvoice/stcEInvoice.h"
 #include "modules/stock/einvoice/stcEInvoicePortal.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/vqe.h"
 #include "core/session/vqeSessions.h"

@@ -19,8 +19,8 @@
 // Everything runs on the calling (main) thread. The requests handed to
 // Reporting carry the portal secret: they are never logged.
 
-#include "modules/stock/stcClassesEInvoice.h"
-#include "modules/stock/stcDBForms.h"
+#include "modules/stock/agent/stcClassesEInvoice.h"
+#include "modules/stock/forms/stcDBForms.h"
 
 #include "base/commons/kvDON.h"
 

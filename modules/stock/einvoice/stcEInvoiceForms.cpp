@@ -5,7 +5,7 @@
 #include "modules/stock/einvoice/stcEInvoice.h"
 #include "modules/stock/einvoice/stcEInvoicePortal.h"
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "modules/agenda/agnDBForms.h"
 

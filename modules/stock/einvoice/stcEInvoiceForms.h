@@ -18,7 +18,7 @@
 // hooks stcEInvoice::EditZatcaOptions and ViewEInvoiceInfo when the library
 // loads.
 
-#include "modules/stock/stcCtrls.h"
+#include "modules/stock/controls/stcCtrls.h"
 
 #include "core/session/vqeElements.h"
 

@@ -1,8 +1,8 @@
 #include "modules/stock/plugin/stockplugBills.h"
 #include "modules/stock/plugin/stockplugMenu.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesKinds.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/accounting/vqaClasses.h"

@@ -9,9 +9,9 @@
 // discount, VAT, net) show as the user types, in the bill's currency and in
 // the base currency, as the bill will store them.
 
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcDBCtrls.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/controls/stcDBCtrls.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

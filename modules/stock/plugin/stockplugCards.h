@@ -9,8 +9,8 @@
 // asked, naming in the user's language what uses it. Main thread only; every
 // statement runs on the session's transaction.
 
-#include "modules/stock/stcDBCtrls.h"
-#include "modules/stock/stcGridsLimits.h"
+#include "modules/stock/controls/stcDBCtrls.h"
+#include "modules/stock/grids/stcGridsLimits.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/accounting/vqaDBCtrls.h"

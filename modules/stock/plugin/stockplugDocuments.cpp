@@ -2,10 +2,10 @@
 #include "modules/stock/plugin/stockplugBills.h"
 #include "modules/stock/plugin/stockplugMenu.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcClassesKinds.h"
-#include "modules/stock/stcClassesNotes.h"
-#include "modules/stock/stcSelectBills.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesNotes.h"
+#include "modules/stock/forms/stcSelectBills.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/accounting/vqaClassesWriter.h"

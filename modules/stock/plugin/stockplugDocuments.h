@@ -19,13 +19,13 @@
 // return bill under "Bill"), from which the later returns count.
 
 #include "modules/stock/plugin/stockplugCards.h"
-#include "modules/stock/stcCtrls.h"
-#include "modules/stock/stcDBCtrls.h"
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcGridsCounts.h"
-#include "modules/stock/stcGridsEntitlements.h"
-#include "modules/stock/stcGridsItems.h"
-#include "modules/stock/stcGridsPayments.h"
+#include "modules/stock/controls/stcCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/grids/stcGridsCounts.h"
+#include "modules/stock/grids/stcGridsEntitlements.h"
+#include "modules/stock/grids/stcGridsItems.h"
+#include "modules/stock/grids/stcGridsPayments.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

@@ -1,7 +1,7 @@
 // The bills-payment screen of the stock plug-in (stockplugDocuments.h).
 #include "modules/stock/plugin/stockplugDocuments.h"
 
-#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesKinds.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 

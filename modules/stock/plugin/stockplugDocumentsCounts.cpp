@@ -2,10 +2,10 @@
 // count's header, its sheet 0 and its reconciled lines on one form.
 #include "modules/stock/plugin/stockplugDocuments.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcClassesCounts.h"
-#include "modules/stock/stcClassesKinds.h"
-#include "modules/stock/stcDlgCounts.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesCounts.h"
+#include "modules/stock/agent/stcClassesKinds.h"
+#include "modules/stock/forms/stcDlgCounts.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 

@@ -1,9 +1,9 @@
 // The discount notes' screen of the stock plug-in (stockplugDocuments.h).
 #include "modules/stock/plugin/stockplugDocuments.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcClassesKinds.h"
-#include "modules/stock/stcClassesNotes.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesNotes.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/accounting/vqaClassesWriter.h"

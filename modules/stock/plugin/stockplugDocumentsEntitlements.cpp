@@ -2,8 +2,8 @@
 // plug-in (stockplugDocuments.h).
 #include "modules/stock/plugin/stockplugDocuments.h"
 
-#include "modules/stock/stcClassesAgent.h"
-#include "modules/stock/stcEnttNew.h"
+#include "modules/stock/agent/stcClassesAgent.h"
+#include "modules/stock/forms/stcEnttNew.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 

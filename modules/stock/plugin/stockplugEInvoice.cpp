@@ -2,8 +2,8 @@
 #include "modules/stock/plugin/stockplugMenu.h"
 
 #include "modules/stock/einvoice/stcEInvoiceForms.h"
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcGridsEInvoice.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/einvoice/stcGridsEInvoice.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"

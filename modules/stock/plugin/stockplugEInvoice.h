@@ -20,7 +20,7 @@
 // Main thread only; statements run on the ERP session's transaction.
 
 #include "modules/stock/einvoice/stcEInvoicePortal.h"
-#include "modules/stock/stcCtrls.h"
+#include "modules/stock/controls/stcCtrls.h"
 
 #include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/prmCtrlsEdit.h"

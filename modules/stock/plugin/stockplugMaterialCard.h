@@ -13,11 +13,11 @@
 
 #include "modules/stock/plugin/stockplugCards.h"
 
-#include "modules/stock/stcGridsBarcodes.h"
-#include "modules/stock/stcGridsLimits.h"
-#include "modules/stock/stcGridsMatUnits.h"
-#include "modules/stock/stcGridsPriceRules.h"
-#include "modules/stock/stcGridsSerials.h"
+#include "modules/stock/grids/stcGridsBarcodes.h"
+#include "modules/stock/grids/stcGridsLimits.h"
+#include "modules/stock/grids/stcGridsMatUnits.h"
+#include "modules/stock/grids/stcGridsPriceRules.h"
+#include "modules/stock/grids/stcGridsSerials.h"
 
 #include "framework/controls/prmCtrlsPages.h"
 

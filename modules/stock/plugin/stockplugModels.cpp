@@ -1,6 +1,6 @@
 #include "modules/stock/plugin/stockplugModels.h"
 
-#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/agent/stcClassesBills.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 

@@ -10,8 +10,8 @@
 // bill. OK takes the name and the lines into the model (an empty name or a
 // model without a product keeps the dialog open); its caller stores it.
 
-#include "modules/stock/stcCtrls.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/controls/stcCtrls.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/controls/prmCtrlsToggles.h"

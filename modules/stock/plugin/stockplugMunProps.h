@@ -11,8 +11,8 @@
 // plug-in's list (stockplug.cpp) registers them with every bill kind here.
 // Main thread only.
 
-#include "modules/stock/stcClassesKinds.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/agent/stcClassesKinds.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

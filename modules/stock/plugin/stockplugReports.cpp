@@ -18,7 +18,7 @@
 #include "modules/stock/reports/stcReportsReviews.h"
 #include "modules/stock/reports/stcReportsSerials.h"
 #include "modules/stock/reports/stcReportsWarehouses.h"
-#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/agent/stcClassesBills.h"
 
 #include "core/model/vqeReports.h"
 #include "core/screens/vqeScreensLayout.h"

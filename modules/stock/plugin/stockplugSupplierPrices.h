@@ -11,7 +11,7 @@
 // runs on the session's transaction.
 
 #include "modules/stock/plugin/stockplugCards.h"
-#include "modules/stock/stcGridsLimits.h"
+#include "modules/stock/grids/stcGridsLimits.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

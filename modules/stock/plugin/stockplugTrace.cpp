@@ -3,8 +3,8 @@
 
 #include "modules/stock/sfda/sfdaSettings.h"
 #include "modules/stock/sfda/stcSFDA.h"
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcGridsBonds.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/grids/stcGridsBonds.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 

@@ -4,8 +4,8 @@
 
 #include "modules/stock/reports/stcReports.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "modules/accounting/vqaClassesBalances.h"
 

@@ -21,8 +21,8 @@
 // out of Start and the fetches. Main thread only.
 
 #include "modules/accounting/vqaReports.h"
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "core/model/vqeBuffers.h"
 #include "core/model/vqeReports.h"

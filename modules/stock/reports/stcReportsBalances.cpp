@@ -3,7 +3,7 @@
 #include "modules/stock/reports/stcReportsBalances.h"
 #include "modules/stock/reports/stcReportsPrints.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/model/vqeBuffers.h"
 #include "core/session/vqeSessions.h"

@@ -2,7 +2,7 @@
 
 #include "modules/stock/reports/stcReports.h"
 #include "modules/stock/reports/stcReportsPrints.h"
-#include "modules/stock/stcClassesEInvoice.h"
+#include "modules/stock/agent/stcClassesEInvoice.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesBalances.h"

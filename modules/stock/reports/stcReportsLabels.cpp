@@ -2,7 +2,7 @@
 
 #include "modules/stock/reports/stcReportsLabels.h"
 
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "framework/reports/pmrClasses.h"
 #include "framework/reports/pmrNodes.h"

@@ -2,8 +2,8 @@
 
 #include "modules/stock/reports/stcReportsLines.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesBalances.h"

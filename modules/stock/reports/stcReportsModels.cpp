@@ -2,7 +2,7 @@
 
 #include "modules/stock/reports/stcReportsModels.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "modules/accounting/vqaClassesBalances.h"
 

@@ -3,7 +3,7 @@
 #include "modules/stock/reports/stcReportsMovements.h"
 #include "modules/stock/reports/stcReportsStatement.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesBalances.h"

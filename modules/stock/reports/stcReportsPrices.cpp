@@ -3,7 +3,7 @@
 #include "modules/stock/reports/stcReportsPrices.h"
 #include "modules/stock/reports/stcReportsRows.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "modules/accounting/vqaClassesBalances.h"
 

@@ -3,8 +3,8 @@
 #include "modules/stock/reports/stcReportsPrints.h"
 #include "modules/stock/reports/stcReportsPictures.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesBuffers.h"

@@ -5,7 +5,7 @@
 #include "modules/stock/reports/stcReportsPictures.h"
 #include "modules/stock/reports/stcReportsRows.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/documents/vqrESign.h"
 
 #include "core/session/vqeSessions.h"

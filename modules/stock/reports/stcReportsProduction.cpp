@@ -4,7 +4,7 @@
 
 #include "modules/accounting/vqaClassesBalances.h"
 
-#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/agent/stcClassesBills.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"

@@ -2,7 +2,7 @@
 
 #include "modules/stock/reports/stcReportsProfits.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "modules/accounting/vqaReportsMovements.h"
 

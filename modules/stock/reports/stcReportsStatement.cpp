@@ -2,9 +2,9 @@
 
 #include "modules/stock/reports/stcReportsStatement.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesPrices.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesPrices.h"
+#include "modules/stock/agent/stccross.h"
 
 #include "modules/accounting/vqaClassesBalances.h"
 

@@ -3,8 +3,8 @@
 #include "modules/stock/reports/stcReportsWarehouses.h"
 #include "modules/stock/reports/stcReportsRows.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcConsts.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/records/stcConsts.h"
 
 #include "modules/accounting/vqaClassesBalances.h"
 

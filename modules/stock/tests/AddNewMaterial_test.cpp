@@ -7,9 +7,9 @@
 // without a unit refused; the apply-data
 // choices handed back on OK only; both pictured in both directions.
 
-#include "modules/stock/AddNewMaterial.h"
+#include "modules/stock/forms/AddNewMaterial.h"
 
-#include "modules/stock/stcSelectMatApplyData.h"
+#include "modules/stock/forms/stcSelectMatApplyData.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
 #include "core/screens/tests/vqePictureChecks.h"

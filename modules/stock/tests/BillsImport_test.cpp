@@ -3,9 +3,9 @@
 // missing file or layout imports nothing and is told with the dialog left
 // open, a file of no accepted line leaves the grid as it was, and accepted
 // lines come after the rows present; the dialog pictured in both directions.
-#include "modules/stock/BillsImport.h"
+#include "modules/stock/forms/BillsImport.h"
 
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 #include "modules/stock/tests/stcPickersTesting.h"

@@ -4,10 +4,10 @@
 // the number at the end and stops at a serial the bill holds, serials from
 // stock join their material's line, a file's lines are taken, Cancel keeps
 // what was entered, and the dialog pictured in both directions.
-#include "modules/stock/EditBilSerials.h"
+#include "modules/stock/forms/EditBilSerials.h"
 
-#include "modules/stock/stcClassesKinds.h"
-#include "modules/stock/stcClassesMatData.h"
+#include "modules/stock/agent/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesMatData.h"
 #include "modules/stock/tests/stcPickersTesting.h"
 #include "modules/stock/tests/stcSerialsFirm.h"
 

@@ -1,7 +1,7 @@
 // The run dialog of the bill serials: OK gives the first serial and the
 // count and answers whether the count is not 0; Cancel changes nothing;
 // pictured in both directions.
-#include "modules/stock/EditSerialCoding.h"
+#include "modules/stock/forms/EditSerialCoding.h"
 
 #include "modules/stock/tests/stcPickersTesting.h"
 

@@ -2,7 +2,7 @@
 // (one reload after the last key), the check box reloads at once and is kept
 // as the user option "PositiveSerial", OK gives the current serial and
 // Cancel a cleared one; pictured in both directions.
-#include "modules/stock/ReadBilSerials.h"
+#include "modules/stock/forms/ReadBilSerials.h"
 
 #include "modules/stock/tests/stcPickersTesting.h"
 #include "modules/stock/tests/stcSerialsFirm.h"

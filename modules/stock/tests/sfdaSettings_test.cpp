@@ -5,7 +5,7 @@
 #include "modules/stock/sfda/sfdaSettings.h"
 
 #include "modules/stock/sfda/sfdaAPP.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcFirmDatabase.h"
 
 #include "core/session/tests/vqeSessionTesting.h"

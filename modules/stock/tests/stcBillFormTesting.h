@@ -4,8 +4,8 @@
 // are, with the header edits under the names the form looks for, bound to
 // their "Bills" columns, and the lines grid.
 
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

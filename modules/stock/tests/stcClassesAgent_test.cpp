@@ -4,7 +4,7 @@
 // services agent, the kind numbers, the user's options, the privileges,
 // the hidden bill lines, the caches by id; and what the library registers
 // and its small name and colour routines.
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"

@@ -2,7 +2,7 @@
 // firm database of the test PostgreSQL: how the period splits the sums,
 // held bills, the bill-line filters (every id set bound, a text that is no
 // id set refused before anything runs) and the array texts of selections.
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/objects/prmClassesParams.h"

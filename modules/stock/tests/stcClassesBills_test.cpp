@@ -4,8 +4,8 @@
 // automatic-production model, the models' static data and object text, the
 // header of a bill read from a form's parameters and the stock reports'
 // filter list.
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesBills.h"
 
 #include "core/model/vqeClasses.h"
 

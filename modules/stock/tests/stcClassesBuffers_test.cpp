@@ -2,8 +2,8 @@
 // automatic-production items are collected, and, on a firm database of the
 // test PostgreSQL, that each buffer stores its rows in one bound statement,
 // texts exactly as given.
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesBuffers.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesBuffers.h"
 #include "modules/stock/tests/stcFirmDatabase.h"
 
 #include "base/db/kvcSQL.h"

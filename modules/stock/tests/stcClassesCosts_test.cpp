@@ -3,9 +3,9 @@
 // rows the schema keeps from the bill lines (weighted average, FIFO oldest
 // out, LIFO newest out, a day's bills in id order) and the agent's look-ups
 // over them.
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesCosts.h"
-#include "modules/stock/stcClassesLines.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesCosts.h"
+#include "modules/stock/agent/stcClassesLines.h"
 #include "modules/stock/tests/stcFirmDatabase.h"
 
 #include "core/session/tests/vqeSessionTesting.h"

@@ -3,9 +3,9 @@
 // sheets and the books at the cut-off, their prices, the save that posts the
 // adjustment bill and voucher in one transaction, and the reset of a posted
 // count with its right and lock checks.
-#include "modules/stock/stcClassesCounts.h"
+#include "modules/stock/agent/stcClassesCounts.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/session/vqeSessions.h"

@@ -2,7 +2,7 @@
 // the stock schema: the rows with 64-bit ids, the authority's answer written
 // into its row only, the firm's options in the registry and their refresh,
 // the agent parameters enciphered at rest, the driver classes by GUID.
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcFirmDatabase.h"
 
 #include "core/session/tests/vqeSessionTesting.h"

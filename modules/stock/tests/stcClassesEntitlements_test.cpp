@@ -3,7 +3,7 @@
 // the one live plan of a document, dropping and looking up, and the
 // documents the dues become (a payment, a one-line bill with its tax stored
 // at the rate it was reckoned at), once each, never under a held lock.
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcLogLines.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 

@@ -5,8 +5,8 @@
 // through the stock screens' hooks; and, on a firm database of the test
 // PostgreSQL with the stock agent open, a kind saved and reloaded, its data
 // answering in SQL, its warehouse and branch falling back to the user's.
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesKinds.h"
 
 #include "core/model/vqeClasses.h"
 

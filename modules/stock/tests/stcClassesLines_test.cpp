@@ -2,7 +2,7 @@
 // Fixup and SwapDebitCredit give for a bill's direction, the work factor and
 // notes; the line list's totals over counted lines, the bill discount spread
 // and the list operations.
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"

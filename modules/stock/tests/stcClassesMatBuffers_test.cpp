@@ -1,7 +1,7 @@
 // The report cache of materials on a firm database of the test PostgreSQL:
 // what it loads for a bag, the balances it fills and clears, and what a
 // material shows of them.
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/objects/prmClassesParams.h"

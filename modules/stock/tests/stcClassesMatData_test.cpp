@@ -2,11 +2,11 @@
 // PostgreSQL: a context from a material barcode, a material id, a scale
 // barcode and a GS1 code with a GTIN; the balance read once, the cost, the
 // serial numbers, the line's copy and the user's discount limit.
-#include "modules/stock/stcClassesMatData.h"
+#include "modules/stock/agent/stcClassesMatData.h"
 #include "modules/stock/tests/stcMaterialsFirm.h"
 
 #include "modules/stock/sfda/sfdaClasses.h"
-#include "modules/stock/stcClassesParsers.h"
+#include "modules/stock/agent/stcClassesParsers.h"
 
 #include "framework/sql/prmSQL.h"
 

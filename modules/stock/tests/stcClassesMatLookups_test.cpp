@@ -1,6 +1,6 @@
 // The material look-ups, the serial look-up, the information panel and the
 // quick creation of a material, on a firm database of the test PostgreSQL.
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/engines/prmEngines.h"

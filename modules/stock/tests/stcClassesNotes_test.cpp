@@ -2,7 +2,7 @@
 // over its taxes, and the notes made on a firm database with their document
 // (read by jq) and voucher in the caller's transaction.
 
-#include "modules/stock/stcClassesNotes.h"
+#include "modules/stock/agent/stcClassesNotes.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 #include "modules/stock/tests/stcNotesJq.h"

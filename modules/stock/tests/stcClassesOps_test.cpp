@@ -5,8 +5,8 @@
 // posted, each checked against the kind's right and the journal's lock; the
 // single-value look-ups, the related bills, the materials a bill may use,
 // the printers, the logs and the description of the bills still to be paid.
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesOps.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesOps.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"

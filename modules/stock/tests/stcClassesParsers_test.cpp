@@ -2,7 +2,7 @@
 // files in UTF-8, UTF-8 with a byte-order mark and UTF-16 with either byte
 // order (made by iconv), and the barcode group, on a firm database of the
 // test PostgreSQL.
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"

@@ -3,7 +3,7 @@
 // the account price's sources in order, quantity breaks, account discounts,
 // the recomputation of a last-price kind with its right, the carrying of
 // last account prices into a second database and the price formula.
-#include "modules/stock/stcClassesPrices.h"
+#include "modules/stock/agent/stcClassesPrices.h"
 #include "modules/stock/tests/stcMaterialsFirm.h"
 
 #include "modules/accounting/vqaClasses.h"

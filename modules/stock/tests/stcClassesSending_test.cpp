@@ -2,7 +2,7 @@
 // (stcWriterFirm.h): the gateway is the loopback peer tests/stcFilerPeer.py,
 // the print report the bills report registered as "repBilPrint", and the
 // customer 501 a contact with two phones. Bill ids past 32 bits.
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcSendingFirm.h"
 
 #include "modules/accounting/vqaClasses.h"

@@ -1,7 +1,7 @@
 // The units of materials on a firm database of the test PostgreSQL: the
 // base, default and named units, a quantity written over a material's units
 // (whether the list holds one material or all) and the agent's look-ups.
-#include "modules/stock/stcClassesUnits.h"
+#include "modules/stock/agent/stcClassesUnits.h"
 #include "modules/stock/tests/stcMaterialsFirm.h"
 
 #include <gtest/gtest.h>

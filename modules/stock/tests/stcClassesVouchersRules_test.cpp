@@ -4,7 +4,7 @@
 // against the raw materials, in the base currency), an in-and-out bill (what
 // comes in against the bill's account, what goes out the other way), and a
 // transfer with and without a receiving branch.
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "modules/accounting/vqaClasses.h"

@@ -4,7 +4,7 @@
 // a service's expense split, a transfer between branches), a refusal where
 // an account is missing, the rewrite of a bill's voucher in place and its
 // delete, and an unbalanced voucher that leaves no part of the bill.
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/engines/prmLangs.h"

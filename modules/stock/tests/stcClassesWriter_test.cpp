@@ -4,7 +4,7 @@
 // the lines and their side rows and keeps what the header keeps, the
 // single-line form storing the same rows, and the pricing of lines at cost
 // from the stock the database holds.
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/engines/prmLangs.h"

@@ -4,9 +4,9 @@
 // line for what nets to zero or below or sits in a broker warehouse), the
 // closing-stock entries of the year closing, and the opening and closing
 // stock items of the statements with their editor.
-#include "modules/stock/stcClassesYearEnd.h"
+#include "modules/stock/agent/stcClassesYearEnd.h"
 
-#include "modules/stock/FinalStockSheetItemEditor.h"
+#include "modules/stock/forms/FinalStockSheetItemEditor.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "modules/accounting/vqaClassesClosing.h"

@@ -1,7 +1,7 @@
 // The modal material look-up window: opened over the session's transaction,
 // driven the way a user drives it (typing words, moving to a row, Enter,
 // Escape) while its modal loop runs, and what the call hands back.
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "modules/stock/tests/stcMaterialsFirm.h"
 

@@ -2,9 +2,9 @@
 // ends with "all" (also for an empty table), a new items control shows
 // nothing until a group is set, the same group does not reload, group 0
 // lists each barcode once, and the chips pictured in both directions.
-#include "modules/stock/stcDBCtrlsTags.h"
+#include "modules/stock/controls/stcDBCtrlsTags.h"
 
-#include "modules/stock/stcCtrls.h"
+#include "modules/stock/controls/stcCtrls.h"
 
 #include "modules/stock/tests/stcPickersTesting.h"
 #include "modules/stock/tests/stcSaleTagsFirm.h"

@@ -1,8 +1,8 @@
 // The stock look-up edits, boxes, price popup, form bases and filter kinds on
 // a firm database of the test PostgreSQL with the stock schema.
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
-#include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesAgent.h"
 #include "modules/stock/tests/stcMaterialsFirm.h"
 
 #include "core/model/vqeClasses.h"

@@ -4,12 +4,12 @@
 // through the payment kind's own dialog, listed, opened in their screen,
 // chosen), and the information labels.
 
-#include "modules/stock/stcDBForms.h"
+#include "modules/stock/forms/stcDBForms.h"
 
-#include "modules/stock/stcClassesKinds.h"
-#include "modules/stock/stcClassesMatData.h"
-#include "modules/stock/stcGridsCols.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/agent/stcClassesKinds.h"
+#include "modules/stock/agent/stcClassesMatData.h"
+#include "modules/stock/grids/stcGridsCols.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/stock/tests/stcBillFormTesting.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"

@@ -4,9 +4,9 @@
 // of the alteration documents and of a stored upload, the material the
 // insert event brings; the panel pictured in both reading directions.
 
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcGridsCols.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/grids/stcGridsCols.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/stock/tests/stcBillFormTesting.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"

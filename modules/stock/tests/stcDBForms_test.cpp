@@ -4,13 +4,13 @@
 // payment is written inside the save and printed after it; the refusals of
 // edits and deletes; the validators of a post; the header totals.
 
-#include "modules/stock/stcDBForms.h"
+#include "modules/stock/forms/stcDBForms.h"
 
-#include "modules/stock/stcClassesEInvoice.h"
-#include "modules/stock/stcClassesMoney.h"
+#include "modules/stock/agent/stcClassesEInvoice.h"
+#include "modules/stock/agent/stcClassesMoney.h"
 
-#include "modules/stock/stcGridsCols.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/grids/stcGridsCols.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 #include "modules/stock/tests/stcLogLines.h"

@@ -4,9 +4,9 @@
 // lines in one transaction (twice without a second sheet), cancel writing
 // nothing, the import reporting a missing file or layout and appending after
 // the rows present, and the simple dialog pictured in both directions.
-#include "modules/stock/stcDlgCounts.h"
+#include "modules/stock/forms/stcDlgCounts.h"
 
-#include "modules/stock/stcClassesCounts.h"
+#include "modules/stock/agent/stcClassesCounts.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
 #include "core/screens/tests/vqePictureChecks.h"

@@ -9,7 +9,7 @@
 #include "modules/stock/einvoice/stcEInvoiceForms.h"
 #include "modules/stock/einvoice/stcEInvoicePortal.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"

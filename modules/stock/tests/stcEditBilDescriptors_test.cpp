@@ -5,11 +5,11 @@
 // listed; the audit dialog shows each recorded action with the bill's
 // header as it stood then.
 
-#include "modules/stock/stcBilAudis.h"
-#include "modules/stock/stcBillDialogs.h"
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcEditBilDescriptors.h"
-#include "modules/stock/stcGridsBilAudits.h"
+#include "modules/stock/forms/stcBilAudis.h"
+#include "modules/stock/forms/stcBillDialogs.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/forms/stcEditBilDescriptors.h"
+#include "modules/stock/grids/stcGridsBilAudits.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 

@@ -4,8 +4,8 @@
 // type, key 0 sends no query, a missing row or key 0 clears a filled record,
 // a partial select fills its columns only, and the conversions of JSON and
 // parameter bags.
-#include "modules/stock/stcConsts.h"
-#include "modules/stock/stcElements.h"
+#include "modules/stock/records/stcConsts.h"
+#include "modules/stock/records/stcElements.h"
 #include "modules/stock/tests/stcFirmDatabase.h"
 
 #include "framework/database/prmDB.h"

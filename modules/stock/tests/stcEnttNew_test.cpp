@@ -6,8 +6,8 @@
 // miss the value or go below 0; a plan written through the dialog; and the
 // dialog with the plans and dues grids pictured in Arabic (right to left)
 // and English (left to right).
-#include "modules/stock/stcEnttNew.h"
-#include "modules/stock/stcGridsEntitlements.h"
+#include "modules/stock/forms/stcEnttNew.h"
+#include "modules/stock/grids/stcGridsEntitlements.h"
 
 #include "modules/stock/tests/stcWriterFirm.h"
 

@@ -3,12 +3,12 @@
 // a scanned GS1 code kept with its group separators, and the pack
 // deactivation and its cancellation against the loopback stand-in of the
 // track-and-trace service, each sent once per barcode.
-#include "modules/stock/stcGridsBarcodes.h"
+#include "modules/stock/grids/stcGridsBarcodes.h"
 
 #include "modules/stock/sfda/sfdaClasses.h"
 #include "modules/stock/sfda/sfdaSettings.h"
-#include "modules/stock/stcGridsBonds.h"
-#include "modules/stock/stcGridsCols.h"
+#include "modules/stock/grids/stcGridsBonds.h"
+#include "modules/stock/grids/stcGridsCols.h"
 #include "modules/stock/tests/sfdaStandIn.h"
 #include "modules/stock/tests/stcLogLines.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"

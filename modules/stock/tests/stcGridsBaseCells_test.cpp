@@ -1,7 +1,7 @@
 // The bill-lines grid's cell-change engine on a firm database of the test
 // PostgreSQL: what a barcode, a material, a unit, a quantity, a price, a rate,
 // an amount or a total typed into a line does to the rest of the line.
-#include "modules/stock/stcGridsBase.h"
+#include "modules/stock/grids/stcGridsBase.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 

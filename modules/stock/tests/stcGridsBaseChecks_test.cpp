@@ -4,7 +4,7 @@
 // written through the bill writer with their taxes, serials and descriptor
 // values.
 
-#include "modules/stock/stcGridsBase.h"
+#include "modules/stock/grids/stcGridsBase.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 

@@ -23,7 +23,7 @@
 // A test changes a kind's settings on the session's kind object (Kind).
 // Messages the user would see are kept in Messages; questions answer Answer.
 
-#include "modules/stock/stcGridsBase.h"
+#include "modules/stock/grids/stcGridsBase.h"
 
 #include "modules/stock/tests/stcWriterFirm.h"
 

@@ -1,10 +1,10 @@
 // The bill-lines grid's prices, taxes, discounts and rounding: the
 // arithmetic apart from the grid first, then the grid on a firm database.
 
-#include "modules/stock/stcGridsBase.h"
-#include "modules/stock/stcGridsBaseMath.h"
+#include "modules/stock/grids/stcGridsBase.h"
+#include "modules/stock/grids/stcGridsBaseMath.h"
 
-#include "modules/stock/stcClassesCosts.h"
+#include "modules/stock/agent/stcClassesCosts.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
 #include "platform/os/osDesktop.h"

@@ -5,11 +5,11 @@
 // each found by its GTIN, and every refusal reaches the caller with nothing
 // stored.
 
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcGridsBase.h"
-#include "modules/stock/stcGridsCols.h"
-#include "modules/stock/stcGridsItems.h"
-#include "modules/stock/stcGridsTrace.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/grids/stcGridsBase.h"
+#include "modules/stock/grids/stcGridsCols.h"
+#include "modules/stock/grids/stcGridsItems.h"
+#include "modules/stock/grids/stcGridsTrace.h"
 
 #include "modules/stock/sfda/sfdaClasses.h"
 #include "modules/stock/sfda/sfdaSettings.h"

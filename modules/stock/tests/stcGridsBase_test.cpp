@@ -3,7 +3,7 @@
 // descriptor column, the customer display), material contexts, the quantity
 // keys, editability, formula variables, and the customer display on a
 // pseudo-terminal pair.
-#include "modules/stock/stcGridsBase.h"
+#include "modules/stock/grids/stcGridsBase.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 

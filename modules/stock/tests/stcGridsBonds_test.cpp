@@ -1,9 +1,9 @@
 // The track-and-trace bonds grid, the GS1 columns of the bill lines and the
 // barcode cell; the bonds on a firm database of the test PostgreSQL.
-#include "modules/stock/stcGridsBonds.h"
+#include "modules/stock/grids/stcGridsBonds.h"
 
-#include "modules/stock/stcClassesMatData.h"
-#include "modules/stock/stcGridsSerials.h"
+#include "modules/stock/agent/stcClassesMatData.h"
+#include "modules/stock/grids/stcGridsSerials.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"

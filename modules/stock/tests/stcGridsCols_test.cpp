@@ -3,7 +3,7 @@
 // what the database holds for them, and a line's rates and taxes add up over
 // the taxes that have columns.
 
-#include "modules/stock/stcGridsCols.h"
+#include "modules/stock/grids/stcGridsCols.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 

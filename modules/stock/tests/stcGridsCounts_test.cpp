@@ -4,9 +4,9 @@
 // the import parsers 42 and 43 over files in every encoding the importer
 // reads (made by iconv); and the reconciled lines grid built, priced and
 // saved with its adjustment bill.
-#include "modules/stock/stcGridsCounts.h"
+#include "modules/stock/grids/stcGridsCounts.h"
 
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/grids/stcGridsItems.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
 #include "framework/engines/prmEngines.h"

@@ -2,7 +2,7 @@
 // accounts' on the bill-lines grid's firm: only material groups shown, only
 // their entries replaced; the grid rendered in both directions.
 
-#include "modules/stock/stcGridsDscGroups.h"
+#include "modules/stock/grids/stcGridsDscGroups.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 

@@ -2,10 +2,10 @@
 // (stcWriterFirm.h), offscreen: the sale kinds 32 and 36 and their mapping
 // to agents, and the batch of e-invoices through a stand-in driver that,
 // like the drivers, holds the advisory lock class -99 for each invoice.
-#include "modules/stock/stcGridsEInvoice.h"
+#include "modules/stock/einvoice/stcGridsEInvoice.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcDBForms.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/forms/stcDBForms.h"
 #include "modules/stock/tests/stcLogLines.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 

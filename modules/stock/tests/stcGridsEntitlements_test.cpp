@@ -4,7 +4,7 @@
 // plans list page by page with its filters (the user's text only ever quoted),
 // dropped plans crimson and completed ones forest green, and the open dues of
 // live plans earliest first, marked when their documents are made.
-#include "modules/stock/stcGridsEntitlements.h"
+#include "modules/stock/grids/stcGridsEntitlements.h"
 
 #include "modules/stock/tests/stcWriterFirm.h"
 

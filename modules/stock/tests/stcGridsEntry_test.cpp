@@ -4,7 +4,7 @@
 // temporary table, pasted rows checked against the kind's materials, and
 // merged lines.
 
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 

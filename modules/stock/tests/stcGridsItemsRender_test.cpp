@@ -4,9 +4,9 @@
 // (left to right). The language is chosen as the user chooses it and loaded
 // by the client's start-up, which gives the application its direction.
 
-#include "modules/stock/stcGridsBonds.h"
-#include "modules/stock/stcGridsCols.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/grids/stcGridsBonds.h"
+#include "modules/stock/grids/stcGridsCols.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 

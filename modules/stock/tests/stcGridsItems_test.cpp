@@ -4,10 +4,10 @@
 // the re-pricing menu by the user's privileges; a limited user's reads; the
 // serials, GS1 and price columns of the lines.
 
-#include "modules/stock/stcGridsBonds.h"
-#include "modules/stock/stcGridsCols.h"
-#include "modules/stock/stcGridsItems.h"
-#include "modules/stock/stcGridsSerials.h"
+#include "modules/stock/grids/stcGridsBonds.h"
+#include "modules/stock/grids/stcGridsCols.h"
+#include "modules/stock/grids/stcGridsItems.h"
+#include "modules/stock/grids/stcGridsSerials.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
@@ -20,7 +20,7 @@
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
-#include "modules/stock/stcClassesWriter.h"
+#include "modules/stock/agent/stcClassesWriter.h"
 
 #include "testing/kvScopedUserFolders.h"
 #include "testing/kvTempDir.h"

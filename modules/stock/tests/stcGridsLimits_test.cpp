@@ -5,7 +5,7 @@
 // listed with only the ticked stored, the denominations counted without
 // stale rows; each grid rendered in both directions.
 
-#include "modules/stock/stcGridsLimits.h"
+#include "modules/stock/grids/stcGridsLimits.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 

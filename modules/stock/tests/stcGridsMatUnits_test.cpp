@@ -4,9 +4,9 @@
 // date on the manual ones, a negative break price stored positive; each grid
 // rendered in both directions.
 
-#include "modules/stock/stcGridsMatUnits.h"
+#include "modules/stock/grids/stcGridsMatUnits.h"
 
-#include "modules/stock/stcGridsBarcodes.h"
+#include "modules/stock/grids/stcGridsBarcodes.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 

@@ -5,9 +5,9 @@
 // saved by an administrator alone and the rate a number from 0 to 100; the
 // descriptor classes; each grid rendered in both directions.
 
-#include "modules/stock/stcGridsMbrGroups.h"
+#include "modules/stock/grids/stcGridsMbrGroups.h"
 
-#include "modules/stock/stcGridsBarcodes.h"
+#include "modules/stock/grids/stcGridsBarcodes.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
 #include "modules/accounting/vqaGrids.h"

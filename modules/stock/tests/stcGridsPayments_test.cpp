@@ -5,7 +5,7 @@
 // or typed by its id; the payment-kind look-up a row offers; and the pay
 // document a kind that asks for one requires of every row the write pays;
 // the grid pictured in Arabic (right to left) and English (left to right).
-#include "modules/stock/stcGridsPayments.h"
+#include "modules/stock/grids/stcGridsPayments.h"
 
 #include "modules/stock/tests/stcWriterFirm.h"
 

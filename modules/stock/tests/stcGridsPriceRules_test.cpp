@@ -4,7 +4,7 @@
 // its last sale, a missing currency or price kind stored null, every child
 // account listed and stored; each grid rendered in both directions.
 
-#include "modules/stock/stcGridsPriceRules.h"
+#include "modules/stock/grids/stcGridsPriceRules.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 

@@ -4,9 +4,9 @@
 // the host's field and parameter, nothing ticked stored null; each grid
 // rendered in both directions.
 
-#include "modules/stock/stcGridsProdModels.h"
+#include "modules/stock/grids/stcGridsProdModels.h"
 
-#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/agent/stcClassesBills.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
 #include "core/screens/tests/vqePictureChecks.h"

@@ -5,8 +5,8 @@
 // and taxes, the locks of bills other notes hold; each grid rendered in both
 // directions.
 
-#include "modules/stock/stcClassesNotes.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/agent/stcClassesNotes.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 #include "modules/stock/tests/stcNotesJq.h"

@@ -1,8 +1,8 @@
 // The serial numbers grid and the serials column on a firm database of the
 // test PostgreSQL with the stock schema.
-#include "modules/stock/stcGridsSerials.h"
+#include "modules/stock/grids/stcGridsSerials.h"
 
-#include "modules/stock/stcClassesMatData.h"
+#include "modules/stock/agent/stcClassesMatData.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/objects/prmStrings.h"

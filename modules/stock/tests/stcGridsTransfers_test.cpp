@@ -5,9 +5,9 @@
 // writer, the raw materials' value spread over the products; production
 // from a saved model by the agent.
 
-#include "modules/stock/stcClassesProduction.h"
-#include "modules/stock/stcClassesWriter.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/agent/stcClassesProduction.h"
+#include "modules/stock/agent/stcClassesWriter.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 

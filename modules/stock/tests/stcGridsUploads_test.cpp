@@ -2,8 +2,8 @@
 // grid, offscreen, on the bill-sending firm (stcSendingFirm.h): bill A sent
 // before, bill B never sent, bill C to a customer whose only phone the
 // gateway refuses.
-#include "modules/stock/stcGridsUploads.h"
-#include "modules/stock/stcUploaderLogs.h"
+#include "modules/stock/grids/stcGridsUploads.h"
+#include "modules/stock/forms/stcUploaderLogs.h"
 #include "modules/stock/tests/stcSendingFirm.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"

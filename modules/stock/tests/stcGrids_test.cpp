@@ -1,6 +1,6 @@
 // The stock grid base and look-up columns on a firm database of the test
 // PostgreSQL with the stock schema.
-#include "modules/stock/stcGrids.h"
+#include "modules/stock/grids/stcGrids.h"
 
 #include "modules/stock/tests/stcMaterialsFirm.h"
 

@@ -2,7 +2,7 @@
 // resource/stock.psq): each barcode of a material with the material's id and
 // name, found by the edit on Enter and by a plain select, and made on a firm
 // database of the stock project's previous version by its upgrade.
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "modules/stock/tests/stcMaterialsFirm.h"
 

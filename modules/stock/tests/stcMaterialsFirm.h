@@ -6,7 +6,7 @@
 // 2 at 3.75), and the materials 3 "سكر" (Piece, Box of 12, Box the default
 // unit) and 4 with a long Arabic name (Piece only).
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcFirmDatabase.h"
 
 #include "core/session/tests/vqeSessionTesting.h"

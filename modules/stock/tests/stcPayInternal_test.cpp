@@ -8,16 +8,16 @@
 // payment in its save and logs it once committed; the payment dialog
 // pictured in both reading directions.
 
-#include "modules/stock/stcBillDialogs.h"
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcGetBilPay.h"
-#include "modules/stock/stcGridsCols.h"
-#include "modules/stock/stcGridsItems.h"
-#include "modules/stock/stcGridsLimits.h"
-#include "modules/stock/stcPayBack.h"
-#include "modules/stock/stcPayInternal.h"
-#include "modules/stock/stcSelectMunPayment.h"
-#include "modules/stock/stcSimplePayInternal.h"
+#include "modules/stock/forms/stcBillDialogs.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/forms/stcGetBilPay.h"
+#include "modules/stock/grids/stcGridsCols.h"
+#include "modules/stock/grids/stcGridsItems.h"
+#include "modules/stock/grids/stcGridsLimits.h"
+#include "modules/stock/forms/stcPayBack.h"
+#include "modules/stock/forms/stcPayInternal.h"
+#include "modules/stock/forms/stcSelectMunPayment.h"
+#include "modules/stock/forms/stcSimplePayInternal.h"
 
 #include "modules/stock/tests/stcBillFormTesting.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"

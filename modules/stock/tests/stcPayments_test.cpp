@@ -4,10 +4,10 @@
 // each refuses, how the amounts follow the rate, that currency, rate and
 // date stay locked without the kind's rights, and the dialogs pictured in
 // both reading directions.
-#include "modules/stock/stcBalancePayments.h"
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcPayments.h"
-#include "modules/stock/stcPointPayments.h"
+#include "modules/stock/forms/stcBalancePayments.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/forms/stcPayments.h"
+#include "modules/stock/forms/stcPointPayments.h"
 #include "modules/stock/tests/stcLogLines.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"

@@ -3,7 +3,7 @@
 // on several days, a tree of books, materials sold in boxes and a service.
 #include "modules/stock/reports/stcReportsBalances.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcReportsRunFirm.h"
 
 #include "framework/engines/prmLangs.h"

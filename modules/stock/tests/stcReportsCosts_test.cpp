@@ -5,7 +5,7 @@
 // keep, and run headless by users with and without the right to cost prices.
 #include "modules/stock/reports/stcReportsCosts.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcReportsRunFirm.h"
 
 #include "core/model/vqeFilters.h"

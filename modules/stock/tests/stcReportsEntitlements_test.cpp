@@ -3,7 +3,7 @@
 // was made, a dropped plan, a plan without dues.
 #include "modules/stock/reports/stcReportsEntitlements.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/engines/prmEngines.h"

@@ -5,7 +5,7 @@
 // and without the right to see cost prices.
 #include "modules/stock/reports/stcReportsLines.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/session/vqeSessions.h"

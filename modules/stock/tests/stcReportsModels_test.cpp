@@ -4,7 +4,7 @@
 // from the models whose product sold.
 #include "modules/stock/reports/stcReportsModels.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/model/vqeClasses.h"

@@ -4,7 +4,7 @@
 // ids past 32 bits, grouped by the kinds the design holds.
 #include "modules/stock/reports/stcReportsMovements.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/users/vqClasses.h"

@@ -4,7 +4,7 @@
 // prices of the account's last sale bills.
 #include "modules/stock/reports/stcReportsPrices.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/engines/prmEngines.h"

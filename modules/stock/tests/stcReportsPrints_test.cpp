@@ -5,7 +5,7 @@
 // to left, Arabic captions, the QR of the bill as a QR code cell).
 #include "modules/stock/reports/stcReportsPrints.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "modules/documents/vqrESign.h"

@@ -5,7 +5,7 @@
 
 #include "modules/stock/tests/stcReportsRunFirm.h"
 
-#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/agent/stcClassesBills.h"
 
 #include "framework/sql/prmSQL.h"
 

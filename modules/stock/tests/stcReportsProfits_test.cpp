@@ -5,7 +5,7 @@
 // figures.
 #include "modules/stock/reports/stcReportsProfits.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/users/vqClasses.h"

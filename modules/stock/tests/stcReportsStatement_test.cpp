@@ -6,7 +6,7 @@
 #include "modules/stock/reports/stcReportsAudits.h"
 #include "modules/stock/reports/stcReportsStatement.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/model/vqeClasses.h"

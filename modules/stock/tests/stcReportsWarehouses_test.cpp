@@ -4,8 +4,8 @@
 // them and bill lines of a parent warehouse and its child.
 #include "modules/stock/reports/stcReportsWarehouses.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcConsts.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/records/stcConsts.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/engines/prmEngines.h"

@@ -5,8 +5,8 @@
 // partly settled, one not settled and one of value 0.
 #include "modules/stock/reports/stcReports.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesEInvoice.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesEInvoice.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/session/vqeSessions.h"

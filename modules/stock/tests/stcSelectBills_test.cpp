@@ -3,7 +3,7 @@
 // typed, a filter is a bound text (a quote finds its note and changes
 // nothing), rows carry the bill's id and kind, Enter and a double click
 // choose, and the dialog pictured in both directions.
-#include "modules/stock/stcSelectBills.h"
+#include "modules/stock/forms/stcSelectBills.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 #include "modules/stock/tests/stcPickersTesting.h"

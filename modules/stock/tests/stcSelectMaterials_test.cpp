@@ -4,9 +4,9 @@
 // taken literally), Cancel gives nothing, OK gives the ticked ids (none
 // ticked: true and no id), a listed id above the array's size still gets
 // its entry, and the dialog pictured in both directions.
-#include "modules/stock/stcSelectMaterials.h"
+#include "modules/stock/forms/stcSelectMaterials.h"
 
-#include "modules/stock/stcDBForms.h"
+#include "modules/stock/forms/stcDBForms.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 #include "modules/stock/tests/stcPickersTesting.h"
 

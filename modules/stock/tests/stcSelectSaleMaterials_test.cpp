@@ -6,10 +6,10 @@
 // posts the bill with the lines scanned (from the link and on a new bill of
 // a kind that opens the picker itself); a cancelled picker posts nothing and
 // leaves its lines to the form.
-#include "modules/stock/stcSelectSaleMaterials.h"
+#include "modules/stock/forms/stcSelectSaleMaterials.h"
 
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/grids/stcGridsItems.h"
 #include "modules/stock/tests/stcBillFormTesting.h"
 #include "modules/stock/tests/stcPickersTesting.h"
 #include "modules/stock/tests/stcSaleTagsFirm.h"

@@ -10,7 +10,7 @@
 
 #include "modules/stock/reports/stcReports.h"
 #include "modules/stock/reports/stcReportsBills.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcLogLines.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 

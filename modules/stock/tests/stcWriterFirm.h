@@ -11,8 +11,8 @@
 // each with discount, rounding and commission accounts. Material 4 has 10
 // units in warehouse 101 at 6 from bill 900.
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stccross.h"
 #include "modules/stock/tests/stcFirmDatabase.h"
 
 #include "core/session/tests/vqeSessionTesting.h"

@@ -8,9 +8,9 @@
 
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
 
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesNotes.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesNotes.h"
+#include "modules/stock/grids/stcGridsItems.h"
 #include "modules/stock/tests/stcBillFormTesting.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 #include "modules/stock/tests/stcLogLines.h"

@@ -2,10 +2,10 @@
 // from "viewMatClasses" on a firm database of the test PostgreSQL, the taxes
 // of an amount (rounded parts that add up to the rounded total, with and
 // without the taxes included), the rates and accounts of a class and a tax.
-#include "modules/stock/stccross.h"
+#include "modules/stock/agent/stccross.h"
 #include "modules/stock/tests/stcFirmDatabase.h"
 
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/users/vqClasses.h"

@@ -20,7 +20,7 @@
 #include "modules/store/stfGridsChecks.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeDialogControls.h"

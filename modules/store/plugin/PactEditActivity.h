@@ -13,7 +13,7 @@
 #include "modules/store/stfGrids.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "framework/controls/prmCtrlsButtons.h"
 #include "framework/controls/prmCtrlsDate.h"

@@ -12,7 +12,7 @@
 #include "modules/store/stfDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDscEdits.h"
 

@@ -9,7 +9,7 @@
 
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/orders/records/ordClassesAgent.h"
-#include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesAgent.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeElements.h"

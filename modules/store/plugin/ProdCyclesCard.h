@@ -13,7 +13,7 @@
 
 #include "modules/store/stfDBCtrls.h"
 
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

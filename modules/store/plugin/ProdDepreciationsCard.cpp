@@ -1,7 +1,7 @@
 #include "modules/store/plugin/ProdDepreciationsCard.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
-#include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesAgent.h"
 
 #include "core/screens/vqeScreensLayout.h"
 

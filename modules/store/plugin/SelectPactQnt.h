@@ -8,7 +8,7 @@
 
 #include "modules/store/stfDBCtrls.h"
 
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "framework/controls/prmCtrlsEdit.h"
 

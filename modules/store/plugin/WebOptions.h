@@ -14,7 +14,7 @@
 #include "modules/store/stfDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/controls/prmCtrlsPages.h"

@@ -22,7 +22,7 @@
 
 #include "modules/store/stfDBCtrls.h"
 
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

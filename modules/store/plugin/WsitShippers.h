@@ -22,7 +22,7 @@
 #include "modules/store/stfDBCtrls.h"
 #include "modules/store/stfGridsChecks.h"
 
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "framework/controls/prmCtrlsButtons.h"
 #include "framework/controls/prmCtrlsEdit.h"

@@ -11,7 +11,7 @@
 
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/orders/controls/ordDBCtrlsLookups.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -1,6 +1,6 @@
 #include "modules/store/plugin/webSubMaterials.h"
 
-#include "modules/stock/stcClassesMatLookups.h"
+#include "modules/stock/agent/stcClassesMatLookups.h"
 
 #include "core/screens/vqeScreensLayout.h"
 

@@ -17,7 +17,7 @@
 #include "modules/store/webElements.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
-#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/users/vqClasses.h"

@@ -6,7 +6,7 @@
 #include "modules/store/stfGrids.h"
 #include "modules/store/tests/stfSessionTesting.h"
 
-#include "modules/stock/stcGridsCols.h"
+#include "modules/stock/grids/stcGridsCols.h"
 
 #include "framework/grids/prmGrids.h"
 

@@ -8,7 +8,7 @@
 #include "modules/store/tests/stfFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
 

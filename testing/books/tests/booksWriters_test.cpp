@@ -40,7 +40,7 @@
 #include "modules/salaries/tests/salPayrollFixture.h"
 #include "modules/services/srvClasses.h"
 #include "modules/services/srvClassesWriter.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 #include "modules/store/stfAgent.h"
 #include "modules/store/stfWebPays.h"

@@ -17,7 +17,7 @@
 
 #include "modules/datasync/dasClasses.h"
 #include "modules/accounting/vqaClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"

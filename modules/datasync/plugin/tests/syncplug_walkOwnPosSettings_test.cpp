@@ -24,7 +24,7 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/pos/vqposSyncClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 

@@ -19,7 +19,7 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/pos/vqposOptions.h"
 #include "modules/pos/vqposSyncClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"

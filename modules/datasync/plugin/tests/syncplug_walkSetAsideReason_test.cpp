@@ -10,7 +10,7 @@
 #include "modules/datasync/dasClasses.h"
 
 #include "modules/accounting/vqaClasses.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 

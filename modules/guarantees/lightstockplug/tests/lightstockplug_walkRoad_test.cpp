@@ -22,9 +22,9 @@
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcGridsItems.h"
-#include "modules/stock/stcGridsMatUnits.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/grids/stcGridsItems.h"
+#include "modules/stock/grids/stcGridsMatUnits.h"
 
 #include "core/screens/vqeManageMuniments.h"
 #include "core/session/vqeMuniments.h"

@@ -17,7 +17,7 @@
 
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
-#include "modules/stock/stcSimplePayInternal.h"
+#include "modules/stock/forms/stcSimplePayInternal.h"
 
 #include "core/model/tests/vqeRecordRows.h"
 #include "core/screens/tests/vqeScreensTesting.h"

@@ -13,7 +13,7 @@
 #include "modules/medical/tests/medVisitTesting.h"
 
 #include "modules/stock/reports/stcReportsPrints.h"
-#include "modules/stock/stcClasses.h"
+#include "modules/stock/agent/stcClasses.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"

@@ -43,7 +43,7 @@
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
-#include "modules/stock/stcSimplePayInternal.h"
+#include "modules/stock/forms/stcSimplePayInternal.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"

@@ -11,7 +11,7 @@
 
 #include "modules/orders/records/ordClasses.h"
 
-#include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/agent/stcClassesAgent.h"
 
 #include "modules/accounting/PayJournal.h"
 

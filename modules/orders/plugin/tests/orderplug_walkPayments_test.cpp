@@ -10,7 +10,7 @@
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
 #include "modules/orders/controls/ordGridsPayments.h"
-#include "modules/stock/stcGridsUploads.h"
+#include "modules/stock/grids/stcGridsUploads.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

@@ -16,7 +16,7 @@
 #include "modules/orders/records/ordClasses.h"
 #include "modules/orders/controls/ordGrids.h"
 
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

@@ -3,7 +3,7 @@
 // The bill screen of the client's walk tests, worked as a user works it: found
 // among the forms, its controls by name, keys typed into its lines grid.
 
-#include "modules/stock/stcDBForms.h"
+#include "modules/stock/forms/stcDBForms.h"
 
 #include "core/session/tests/vqeClientWalk.h"
 

@@ -8,7 +8,7 @@
 // case starting the client again.
 #include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
-#include "modules/stock/stcGridsPayments.h"
+#include "modules/stock/grids/stcGridsPayments.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"

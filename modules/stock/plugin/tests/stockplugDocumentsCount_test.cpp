@@ -9,7 +9,7 @@
 #include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 
-#include "modules/stock/stcGridsCounts.h"
+#include "modules/stock/grids/stcGridsCounts.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"

@@ -10,8 +10,8 @@
 // to left) and English (left to right), each language's case starting the
 // client again.
 #include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
-#include "modules/stock/stcEnttNew.h"
-#include "modules/stock/stcGridsEntitlements.h"
+#include "modules/stock/forms/stcEnttNew.h"
+#include "modules/stock/grids/stcGridsEntitlements.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"

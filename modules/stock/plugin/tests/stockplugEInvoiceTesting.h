@@ -14,7 +14,7 @@
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 #include "modules/stock/einvoice/stcEInvoiceForms.h"
-#include "modules/stock/stcGridsEInvoice.h"
+#include "modules/stock/einvoice/stcGridsEInvoice.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeClientWalk.h"

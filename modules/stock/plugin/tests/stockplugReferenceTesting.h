@@ -11,10 +11,10 @@
 
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 
-#include "modules/stock/stcGridsLimits.h"
+#include "modules/stock/grids/stcGridsLimits.h"
 
-#include "modules/stock/stcGridsMatUnits.h"
-#include "modules/stock/stcGridsBarcodes.h"
+#include "modules/stock/grids/stcGridsMatUnits.h"
+#include "modules/stock/grids/stcGridsBarcodes.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"

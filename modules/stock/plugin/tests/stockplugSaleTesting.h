@@ -7,9 +7,9 @@
 
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
-#include "modules/stock/stcClassesKinds.h"
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/agent/stcClassesKinds.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/grids/stcGridsItems.h"
 
 #include "core/session/vqeMuniments.h"
 #include "core/session/vqeSessions.h"

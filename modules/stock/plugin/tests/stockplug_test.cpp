@@ -10,9 +10,9 @@
 // chosen by the local option the client starts with; a kind the firm
 // deletes is not made again at the next log-in.
 #include "modules/services/srvClasses.h"
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcGridsBase.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/grids/stcGridsBase.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"

@@ -12,11 +12,11 @@
 // starting the client again in the same process.
 #include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesKinds.h"
-#include "modules/stock/stcDBForms.h"
-#include "modules/stock/stcGridsItems.h"
-#include "modules/stock/stcSelectBills.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesKinds.h"
+#include "modules/stock/forms/stcDBForms.h"
+#include "modules/stock/grids/stcGridsItems.h"
+#include "modules/stock/forms/stcSelectBills.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"

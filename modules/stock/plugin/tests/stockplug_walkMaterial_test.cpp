@@ -13,9 +13,9 @@
 // to left) and in English (left to right).
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 
-#include "modules/stock/stcGridsLimits.h"
-#include "modules/stock/stcGridsMatUnits.h"
-#include "modules/stock/stcGridsBarcodes.h"
+#include "modules/stock/grids/stcGridsLimits.h"
+#include "modules/stock/grids/stcGridsMatUnits.h"
+#include "modules/stock/grids/stcGridsBarcodes.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
 

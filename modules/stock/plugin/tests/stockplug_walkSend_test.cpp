@@ -22,9 +22,9 @@
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
-#include "modules/stock/stcClasses.h"
-#include "modules/stock/stcClassesKinds.h"
-#include "modules/stock/stcDBForms.h"
+#include "modules/stock/agent/stcClasses.h"
+#include "modules/stock/agent/stcClassesKinds.h"
+#include "modules/stock/forms/stcDBForms.h"
 
 #include "modules/agenda/agnManageHTMLTemplates.h"
 #include "modules/agenda/agnTEXTTemplates.h"

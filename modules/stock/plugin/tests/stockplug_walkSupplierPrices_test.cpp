@@ -13,7 +13,7 @@
 #include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 
-#include "modules/stock/stcGridsLimits.h"
+#include "modules/stock/grids/stcGridsLimits.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
