@@ -4,7 +4,7 @@
 // administrator logged in once with the accounting and stock agents and a
 // data-sync agent of the benchmark's own.
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"

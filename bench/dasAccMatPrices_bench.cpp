@@ -14,8 +14,8 @@
 
 #include "modules/datasync/plugin/vqposAccMatPrices.h"
 
-#include "modules/datasync/dasClasses.h"
-#include "modules/datasync/dasElements.h"
+#include "modules/datasync/records/dasClasses.h"
+#include "modules/datasync/records/dasElements.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -13,7 +13,7 @@
 
 #include "modules/datasync/plugin/dasMobileData.h"
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -14,7 +14,7 @@
 
 #include "modules/datasync/plugin/VqposSessionSummary.h"
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -17,7 +17,7 @@
 // resource/ folder (the build puts them there); bench/dasVqposSummary_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 
 #include "core/session/vqeSessions.h"
 

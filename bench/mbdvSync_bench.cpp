@@ -19,8 +19,8 @@
 // synchroniser is faster). Needs KV_BENCH_PG (or KV_TEST_PG);
 // bench/mbdvSync_bench.sh starts a cluster and runs this.
 
-#include "modules/datasync/mbdvSyncUtils.h"
-#include "modules/datasync/vqfxSyncClassesDevices.h"
+#include "modules/datasync/syncers/mbdvSyncUtils.h"
+#include "modules/datasync/syncers/vqfxSyncClassesDevices.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"

@@ -28,7 +28,7 @@
 // synchroniser is faster). Needs KV_BENCH_PG (or KV_TEST_PG);
 // bench/trvPosting_bench.sh starts a cluster and runs this.
 
-#include "modules/datasync/trvSyncUtils.h"
+#include "modules/datasync/syncers/trvSyncUtils.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"

@@ -27,7 +27,7 @@
 // kvctest::TFBServer finds it), isql-fb and vqdataserver beside this
 // program; bench/vqposExport_bench.sh starts a cluster and runs this.
 
-#include "modules/datasync/vqposSyncUtils.h"
+#include "modules/datasync/syncers/vqposSyncUtils.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"

@@ -38,7 +38,7 @@
 // kvctest::TFBServer finds it) and vqdataserver beside this program;
 // bench/vqposSync_bench.sh starts a cluster and runs this.
 
-#include "modules/datasync/vqposSyncUtils.h"
+#include "modules/datasync/syncers/vqposSyncUtils.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"

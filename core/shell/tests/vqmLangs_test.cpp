@@ -414,7 +414,7 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
                                              "msgChangeRoom",    "msgChangeAccount", "msgChangeDate",
                                              "msgChangeEscorts", "msgChangeNote", "msgCnacel"};
          }},
-        {"modules/datasync/dasGrids.cpp", "Syncplug->",
+        {"modules/datasync/controls/dasGrids.cpp", "Syncplug->",
          [] {
              // The data-sync grids' column titles: their fields' names.
              std::vector<std::string> ids;

@@ -4,8 +4,8 @@
 // resource of CbokResources (a court, a room) with its name, code and items
 // (code, colour, price, breaker) in one JSON grid whose rows can be moved.
 
-#include "modules/datasync/dasDBCtrls.h"
-#include "modules/datasync/dasGrids.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
+#include "modules/datasync/controls/dasGrids.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -1,6 +1,6 @@
 #include "modules/datasync/plugin/EditDeviceReport.h"
 
-#include "modules/datasync/vqfxSyncConsts.h"
+#include "modules/datasync/records/vqfxSyncConsts.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

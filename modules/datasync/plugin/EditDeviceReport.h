@@ -8,7 +8,7 @@
 // customer's tax name, tax number and address. The company's name and tax
 // number are copied from the options when the settings are saved.
 
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

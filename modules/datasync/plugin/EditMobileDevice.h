@@ -11,8 +11,8 @@
 // the settings from the editor's controls alone, so a setting it has no
 // control for is written with its initial value.
 
-#include "modules/datasync/dasDBCtrls.h"
-#include "modules/datasync/vqfxSyncClassesDevices.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
+#include "modules/datasync/syncers/vqfxSyncClassesDevices.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/stock/controls/stcDBCtrls.h"

@@ -1,6 +1,6 @@
 #include "modules/datasync/plugin/MobileDevicesCard.h"
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/plugin/EditDeviceReport.h"
 #include "modules/datasync/plugin/EditMobileDevice.h"
 #include "modules/datasync/plugin/vqssConnectionParams.h"

@@ -13,8 +13,8 @@
 // The device picker ("تفعيل اجهزه") lists the devices of a kind; the
 // replace action takes the new handset from it.
 
-#include "modules/datasync/dasCtrls.h"
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/grids/prmColumns.h"

@@ -4,7 +4,7 @@
 // "TrvAccounts"): each one's discount.
 
 #include "modules/datasync/plugin/TrvMasterData.h"
-#include "modules/datasync/dasGrids.h"
+#include "modules/datasync/controls/dasGrids.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

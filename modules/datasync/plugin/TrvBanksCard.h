@@ -4,7 +4,7 @@
 // element table TrvBanks with the account its payments reach and its
 // commission; the points take the banks of the bank group their card names.
 
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

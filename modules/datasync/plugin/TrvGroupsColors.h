@@ -5,7 +5,7 @@
 // each item.
 
 #include "modules/datasync/plugin/TrvMasterData.h"
-#include "modules/datasync/dasGrids.h"
+#include "modules/datasync/controls/dasGrids.h"
 
 #include "core/screens/vqeDscEdits.h"
 

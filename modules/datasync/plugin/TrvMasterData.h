@@ -7,7 +7,7 @@
 // and leaves the grid read only, and closing the screen saves the rows of
 // the value still chosen. A failing save leaves the grid on its value.
 
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/grids/prmGrids.h"

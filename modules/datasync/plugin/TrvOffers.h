@@ -9,8 +9,8 @@
 // its items with it in one transaction. The synchroniser sends the offers
 // to the points when it syncs their master data.
 
-#include "modules/datasync/dasDBCtrls.h"
-#include "modules/datasync/dasCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
+#include "modules/datasync/controls/dasCtrls.h"
 
 #include "core/screens/vqeDscEdits.h"
 

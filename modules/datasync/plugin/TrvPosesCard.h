@@ -11,7 +11,7 @@
 // TtrvCardPages is what this card and the Aldelo card share: a page control
 // under the top rows whose pages hold labelled controls in two columns.
 
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/stock/controls/stcDBCtrls.h"

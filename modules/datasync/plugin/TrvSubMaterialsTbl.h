@@ -5,7 +5,7 @@
 // components it is made of with their quantities.
 
 #include "modules/datasync/plugin/TrvMasterData.h"
-#include "modules/datasync/dasGrids.h"
+#include "modules/datasync/controls/dasGrids.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 // discount limit.
 
 #include "modules/datasync/plugin/TrvMasterData.h"
-#include "modules/datasync/dasGrids.h"
+#include "modules/datasync/controls/dasGrids.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

@@ -1,6 +1,6 @@
 #include "modules/datasync/plugin/ViewTrvBills.h"
 
-#include "modules/datasync/dasPosting.h"
+#include "modules/datasync/records/dasPosting.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 

@@ -7,8 +7,8 @@
 // re-mapped (the material of the chosen line becomes the one picked), as
 // the own points' bills viewer does it.
 
-#include "modules/datasync/dasDBCtrls.h"
-#include "modules/datasync/dasGrids.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
+#include "modules/datasync/controls/dasGrids.h"
 #include "modules/datasync/plugin/dasSetAsideBar.h"
 
 #include "modules/accounting/vqaDBCtrls.h"

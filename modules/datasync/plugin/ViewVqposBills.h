@@ -7,8 +7,8 @@
 // A bill the posting set aside shows why, and can be tried again, dropped,
 // or re-mapped: the material of the chosen line becomes the one picked.
 
-#include "modules/datasync/dasDBCtrls.h"
-#include "modules/datasync/dasGrids.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
+#include "modules/datasync/controls/dasGrids.h"
 #include "modules/datasync/plugin/dasSetAsideBar.h"
 
 #include "modules/accounting/vqaDBCtrls.h"

@@ -1,8 +1,8 @@
 #include "modules/datasync/plugin/VqePosesCard.h"
 
-#include "modules/datasync/dasClasses.h"
-#include "modules/datasync/dasGrids.h"
-#include "modules/datasync/vqfxSyncClasses.h"
+#include "modules/datasync/records/dasClasses.h"
+#include "modules/datasync/controls/dasGrids.h"
+#include "modules/datasync/syncers/vqfxSyncClasses.h"
 
 #include "modules/pos/vqposOptions.h"
 

@@ -9,8 +9,8 @@
 // ("نقطه فرعيه"). A point's options profile opens in the POS options
 // editor and is stored only when the editor answers OK.
 
-#include "modules/datasync/dasDBCtrls.h"
-#include "modules/datasync/dasCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
+#include "modules/datasync/controls/dasCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/stock/controls/stcDBCtrls.h"

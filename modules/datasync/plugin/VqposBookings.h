@@ -8,8 +8,8 @@
 // A save is one transaction: a booking overlapping another of the same
 // resource, or a day whose end is not after its start, writes none.
 
-#include "modules/datasync/dasCtrls.h"
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "framework/controls/prmCtrlsButtons.h"
 #include "framework/controls/prmCtrlsDate.h"

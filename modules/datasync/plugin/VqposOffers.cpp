@@ -1,7 +1,7 @@
 #include "modules/datasync/plugin/VqposOffers.h"
 
-#include "modules/datasync/dasClasses.h"
-#include "modules/datasync/dasElements.h"
+#include "modules/datasync/records/dasClasses.h"
+#include "modules/datasync/records/dasElements.h"
 
 #include "modules/pos/vqposSyncClasses.h"
 

@@ -6,8 +6,8 @@
 // OK (a cancelled editor discards them); and the item editor, whose three
 // condition amounts and three discount controls each exclude the others.
 
-#include "modules/datasync/dasCtrls.h"
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -1,6 +1,6 @@
 #include "modules/datasync/plugin/VqposSessionSummary.h"
 
-#include "modules/datasync/dasGrids.h"
+#include "modules/datasync/controls/dasGrids.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

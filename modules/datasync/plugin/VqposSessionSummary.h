@@ -8,7 +8,7 @@
 // The parameter "ID" chooses the session on opening (an unknown one: the
 // first row).
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/plugin/vqposSync.h"
 
 #include "base/db/kvcSQL.h"

@@ -1,6 +1,6 @@
 #include "modules/datasync/plugin/VqposSettingCards.h"
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/pos/vqposSyncClasses.h"

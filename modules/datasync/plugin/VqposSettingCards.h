@@ -7,8 +7,8 @@
 // modifiers (their materials). The material lists tick the materials the
 // picker returns and gather them at the top.
 
-#include "modules/datasync/dasDBCtrls.h"
-#include "modules/datasync/dasGrids.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
+#include "modules/datasync/controls/dasGrids.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/stock/controls/stcDBCtrls.h"

@@ -1,6 +1,6 @@
 #include "modules/datasync/plugin/aldSync.h"
 
-#include "modules/datasync/aldSyncUtils.h"
+#include "modules/datasync/syncers/aldSyncUtils.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 

@@ -5,7 +5,7 @@
 // branch, sub-account and sale kind, and the register's payment codes with
 // the payment kind each stands for, saved with the point.
 
-#include "modules/datasync/dasGrids.h"
+#include "modules/datasync/controls/dasGrids.h"
 #include "modules/datasync/plugin/TrvPosesCard.h"
 
 #include "framework/dbcontrols/prmDBCtrls.h"

@@ -1,6 +1,6 @@
 #include "modules/datasync/plugin/casSync.h"
 
-#include "modules/datasync/casSyncUtils.h"
+#include "modules/datasync/syncers/casSyncUtils.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

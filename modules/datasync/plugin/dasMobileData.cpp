@@ -1,8 +1,8 @@
 #include "modules/datasync/plugin/dasMobileData.h"
 
-#include "modules/datasync/mbdvSyncUtils.h"
+#include "modules/datasync/syncers/mbdvSyncUtils.h"
 #include "modules/datasync/plugin/vqposSync.h"
-#include "modules/datasync/vqfxSyncConsts.h"
+#include "modules/datasync/records/vqfxSyncConsts.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

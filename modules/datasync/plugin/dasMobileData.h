@@ -10,8 +10,8 @@
 // Columns the user may not see are hidden by the form's privileges; without
 // "MbdtTotal" the totals box goes too.
 
-#include "modules/datasync/dasCtrls.h"
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

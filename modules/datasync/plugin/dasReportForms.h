@@ -7,7 +7,7 @@
 // ("repvqposBookings"). A look-up left empty sends 0, a kind box's first
 // item 0 (no kind filter).
 
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/agenda/agnDBCtrls.h"

@@ -5,7 +5,7 @@
 // refer to), with the menu "تبادل البيانات" of dasSeedsTable (its one list
 // of seeds), and the reports' parameters' forms.
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/plugin/dasReportForms.h"
 #include "modules/datasync/plugin/dasSeedsTable.h"
 

@@ -1,8 +1,8 @@
 #include "modules/datasync/plugin/dasSeedsTable.h"
 
-#include "modules/datasync/dasClasses.h"
-#include "modules/datasync/dasReports.h"
-#include "modules/datasync/trvSyncUtils.h"
+#include "modules/datasync/records/dasClasses.h"
+#include "modules/datasync/reports/dasReports.h"
+#include "modules/datasync/syncers/trvSyncUtils.h"
 #include "modules/datasync/plugin/TrvAccounts.h"
 #include "modules/datasync/plugin/TrvBanksCard.h"
 #include "modules/datasync/plugin/TrvGroupsColors.h"

@@ -6,7 +6,7 @@
 // replication actions. A screen still to come opens a placeholder form under
 // its seed's name and caption.
 
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsSeeds.h"

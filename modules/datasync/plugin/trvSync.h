@@ -12,7 +12,7 @@
 // ("تفريغ البيانات", after a question).
 
 #include "modules/datasync/plugin/vqposSync.h"
-#include "modules/datasync/trvSyncUtils.h"
+#include "modules/datasync/syncers/trvSyncUtils.h"
 
 #include <memory>
 #include <string>

@@ -6,7 +6,7 @@
 // logged), which the user may correct for one run; "تزامن" hands the edits'
 // texts to the session's SyncData and writes nothing back.
 
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "framework/controls/prmCtrlsEdit.h"
 

@@ -1,6 +1,6 @@
 #include "modules/datasync/plugin/vqposAccMatPrices.h"
 
-#include "modules/datasync/dasElements.h"
+#include "modules/datasync/records/dasElements.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/stock/agent/stcClassesMatLookups.h"

@@ -9,8 +9,8 @@
 // account is chosen and when the form goes; a failed write keeps the grid
 // on the previous account.
 
-#include "modules/datasync/dasCtrls.h"
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

@@ -11,10 +11,10 @@
 // TdasSummaryGrid is the grid of a summary's amounts, one row per account or
 // point; the session summary (VqposSessionSummary.h) shows it too.
 
-#include "modules/datasync/dasClasses.h"
-#include "modules/datasync/dasCtrls.h"
-#include "modules/datasync/dasDBCtrls.h"
-#include "modules/datasync/vqposSyncUtils.h"
+#include "modules/datasync/records/dasClasses.h"
+#include "modules/datasync/controls/dasCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
+#include "modules/datasync/syncers/vqposSyncUtils.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

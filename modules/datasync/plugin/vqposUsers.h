@@ -5,8 +5,8 @@
 // closed it with; and the points' settings per account ("النص", seed
 // "VqposAccInfo"), read when it opens and written whole when it goes.
 
-#include "modules/datasync/dasCtrls.h"
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

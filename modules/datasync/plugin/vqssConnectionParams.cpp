@@ -1,6 +1,6 @@
 #include "modules/datasync/plugin/vqssConnectionParams.h"
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

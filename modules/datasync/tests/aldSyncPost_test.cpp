@@ -6,7 +6,7 @@
 // The orders and sessions go in at the point as Aldelo writes them; psql
 // reads what was staged and posted.
 
-#include "modules/datasync/aldSyncUtils.h"
+#include "modules/datasync/syncers/aldSyncUtils.h"
 #include "modules/datasync/tests/aldStoreTesting.h"
 #include "modules/datasync/tests/dasPostingTesting.h"
 

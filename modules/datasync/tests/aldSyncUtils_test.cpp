@@ -5,7 +5,7 @@
 // that changes nothing but the menu items' GUIDs, and a failing statement
 // that leaves the store as it was.
 
-#include "modules/datasync/aldSyncUtils.h"
+#include "modules/datasync/syncers/aldSyncUtils.h"
 #include "modules/datasync/tests/aldStoreTesting.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 #include "modules/datasync/tests/dasLogLines.h"

@@ -5,8 +5,8 @@
 // python3-xlwt) lie in its folder under the test's root. psql reads what was
 // imported and posted.
 
-#include "modules/datasync/casSyncUtils.h"
-#include "modules/datasync/dasCasioDevices.h"
+#include "modules/datasync/syncers/casSyncUtils.h"
+#include "modules/datasync/records/dasCasioDevices.h"
 #include "modules/datasync/tests/dasPostingTesting.h"
 
 #include "modules/accounting/vqaClasses.h"

@@ -2,7 +2,7 @@
 // identifier (the class name without its first letter) exactly, in
 // registration order; positions out of range and a second kind of one
 // identifier are refused; a kind's defaults read nothing.
-#include "modules/datasync/dasCasioDevices.h"
+#include "modules/datasync/records/dasCasioDevices.h"
 
 #include "platform/rtl/rtlExceptions.h"
 

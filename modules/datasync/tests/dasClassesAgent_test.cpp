@@ -2,7 +2,7 @@
 // project: its place among the agents, the point arrays, the import
 // sessions and their exact summaries, the cash-register files.
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"

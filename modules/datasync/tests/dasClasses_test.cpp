@@ -2,7 +2,7 @@
 // the run's items, the point predicates and kind mappings, the summary's
 // derived amounts.
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 
 #include "framework/engines/tests/prmShippedLanguage.h"
 

@@ -4,7 +4,7 @@
 // taxes and keeps its id when it changes; the array and dictionary of the
 // rows; the key dictionary of every or only the active barcodes with its ids
 // ascending; and the materials' own codes given as barcodes once.
-#include "modules/datasync/dasElements.h"
+#include "modules/datasync/records/dasElements.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 
 #include "base/commons/kvFields.h"

@@ -4,8 +4,8 @@
 // 0 sends no statement; and the columns whose database type differs from the
 // record's, the doubles from JSON and the 64-bit keys read as the Parts of
 // the sync tables ask.
-#include "modules/datasync/dasConsts.h"
-#include "modules/datasync/dasElements.h"
+#include "modules/datasync/records/dasConsts.h"
+#include "modules/datasync/records/dasElements.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 
 #include "core/model/tests/vqeRecordRows.h"

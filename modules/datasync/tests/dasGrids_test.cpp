@@ -4,12 +4,12 @@
 // points' setting grids and the POS user options dialog, the dialog and a
 // grid pictured in both reading directions with the language store loaded.
 
-#include "modules/datasync/dasCtrls.h"
-#include "modules/datasync/dasGrids.h"
-#include "modules/datasync/vqposUserOptions.h"
+#include "modules/datasync/controls/dasCtrls.h"
+#include "modules/datasync/controls/dasGrids.h"
+#include "modules/datasync/controls/vqposUserOptions.h"
 
-#include "modules/datasync/dasCasioDevices.h"
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasCasioDevices.h"
+#include "modules/datasync/records/dasClasses.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/pos/vqposSyncClasses.h"

@@ -3,7 +3,7 @@
 // one) registers the agent; after a log-in dasAgent() is that agent, opened
 // after the accounting and stock agents, and after the log-out none.
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"

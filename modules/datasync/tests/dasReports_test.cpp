@@ -2,8 +2,8 @@
 // session, run headless: the staged entries of the outside points and their
 // print, the own points' bills review and print, and the bookings.
 
-#include "modules/datasync/dasReports.h"
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/reports/dasReports.h"
+#include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"

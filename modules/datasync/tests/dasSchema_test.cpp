@@ -4,7 +4,7 @@
 // ids the database gives, 0 references stored as null, the staging keys that
 // keep a point's document from being staged twice, the views the posting
 // and the bookings read, and the rebuild of a firm of the previous version.
-#include "modules/datasync/dasConsts.h"
+#include "modules/datasync/records/dasConsts.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 
 #include "framework/database/PGScriptor.h"

@@ -8,9 +8,9 @@
 // quotations, and the rows the mobile application uploads, inserted as it
 // does.
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/tests/dasPostingTesting.h"
-#include "modules/datasync/vqfxSyncClassesDevices.h"
+#include "modules/datasync/syncers/vqfxSyncClassesDevices.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"

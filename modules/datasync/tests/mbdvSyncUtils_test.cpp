@@ -7,7 +7,7 @@
 // does; psql reads what was written. The e-invoices go to the tax
 // authority's portal stand-in (modules/stock/tests/stcZatcaPortal.py).
 
-#include "modules/datasync/mbdvSyncUtils.h"
+#include "modules/datasync/syncers/mbdvSyncUtils.h"
 #include "modules/datasync/tests/mbdvSyncTesting.h"
 
 #include "modules/accounting/vqaClasses.h"

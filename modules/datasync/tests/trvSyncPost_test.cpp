@@ -6,8 +6,8 @@
 // only. The staged rows are what the import writes (tested by
 // trvSyncUtils_test.cpp); psql reads what was posted.
 
-#include "modules/datasync/dasPosting.h"
-#include "modules/datasync/trvSyncUtils.h"
+#include "modules/datasync/records/dasPosting.h"
+#include "modules/datasync/syncers/trvSyncUtils.h"
 #include "modules/datasync/tests/dasPostingTesting.h"
 
 #include "modules/accounting/vqaClasses.h"

@@ -6,7 +6,7 @@
 // materials, sub-items and offers as the point stores them, each step timed,
 // and a failing statement that leaves the point as it was.
 
-#include "modules/datasync/trvSyncUtils.h"
+#include "modules/datasync/syncers/trvSyncUtils.h"
 #include "modules/datasync/tests/trvPointTesting.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 #include "modules/datasync/tests/dasLogLines.h"

@@ -3,8 +3,8 @@
 // and the registered devices of a kind read from a firm database of the
 // test PostgreSQL.
 
-#include "modules/datasync/vqfxSyncClassesDevices.h"
-#include "modules/datasync/vqfxSyncConsts.h"
+#include "modules/datasync/syncers/vqfxSyncClassesDevices.h"
+#include "modules/datasync/records/vqfxSyncConsts.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 
 #include "testing/kvTestDatabase.h"

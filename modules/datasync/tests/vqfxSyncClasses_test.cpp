@@ -2,7 +2,7 @@
 // test's own holding the alias, behind the data server listening on
 // 127.0.0.2, as a point's host is reached; and the points' login settings.
 
-#include "modules/datasync/vqfxSyncClasses.h"
+#include "modules/datasync/syncers/vqfxSyncClasses.h"
 #include "modules/datasync/tests/dasLogLines.h"
 
 #include "core/dataserver/tests/vqdsServerTesting.h"

@@ -7,7 +7,7 @@
 // compliance certificate. Point 3 "فرع الملز" and point 4 "فرع العليا"
 // report through agent-1, point 5 "فرع النسيم" through agent-2.
 
-#include "modules/datasync/vqposSyncUtils.h"
+#include "modules/datasync/syncers/vqposSyncUtils.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 #include "modules/datasync/tests/dasLogLines.h"
 

@@ -9,8 +9,8 @@
 // sale kind makes nothing. The staged rows are what the import
 // writes (tested by vqposSyncUtils_test.cpp); psql reads what was posted.
 
-#include "modules/datasync/dasPosting.h"
-#include "modules/datasync/vqposSyncUtils.h"
+#include "modules/datasync/records/dasPosting.h"
+#include "modules/datasync/syncers/vqposSyncUtils.h"
 #include "modules/datasync/tests/dasPostingTesting.h"
 
 #include "modules/accounting/vqaClasses.h"

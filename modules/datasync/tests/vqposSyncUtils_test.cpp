@@ -7,7 +7,7 @@
 // once when the point's commit failed after the firm's, and a whole run
 // posting what it staged (the posting's cases: vqposSyncPost_test.cpp).
 
-#include "modules/datasync/vqposSyncUtils.h"
+#include "modules/datasync/syncers/vqposSyncUtils.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 #include "modules/datasync/tests/dasLogLines.h"
 #include "modules/datasync/tests/vqposPointTesting.h"

@@ -14,7 +14,7 @@
 
 #include "modules/store/stfDBCtrls.h"
 
-#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/controls/dasDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -7,8 +7,8 @@
 // point's folder into two bills with their payments; an empty row's
 // indicator opens nothing, a point's the card on it.
 
-#include "modules/datasync/aldSyncUtils.h"
-#include "modules/datasync/casSyncUtils.h"
+#include "modules/datasync/syncers/aldSyncUtils.h"
+#include "modules/datasync/syncers/casSyncUtils.h"
 #include "modules/datasync/plugin/aldPosesCard.h"
 #include "modules/datasync/plugin/aldSync.h"
 #include "modules/datasync/plugin/casPosesCard.h"

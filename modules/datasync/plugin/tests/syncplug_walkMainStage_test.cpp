@@ -11,8 +11,8 @@
 // psql reads the bill, its lines and its voucher back line by line against
 // the day worked out by hand.
 
-#include "modules/datasync/aldSyncUtils.h"
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/syncers/aldSyncUtils.h"
+#include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/plugin/aldPosesCard.h"
 #include "modules/datasync/plugin/aldSync.h"
 #include "modules/datasync/tests/aldStoreTesting.h"

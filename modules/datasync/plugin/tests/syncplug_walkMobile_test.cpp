@@ -15,7 +15,7 @@
 #include "modules/datasync/plugin/dasSeedsTable.h"
 #include "modules/datasync/plugin/vqssConnectionParams.h"
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 #include "modules/accounting/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 

@@ -18,7 +18,7 @@
 #include "modules/datasync/plugin/VqposSessionSummary.h"
 #include "modules/datasync/plugin/vqposSync.h"
 #include "modules/datasync/tests/vqposPointTesting.h"
-#include "modules/datasync/vqfxSyncClasses.h"
+#include "modules/datasync/syncers/vqfxSyncClasses.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"

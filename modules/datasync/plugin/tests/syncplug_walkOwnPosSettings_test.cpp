@@ -19,8 +19,8 @@
 #include "modules/datasync/plugin/vqposAccMatPrices.h"
 #include "modules/datasync/plugin/vqposUsers.h"
 
-#include "modules/datasync/dasClasses.h"
-#include "modules/datasync/dasElements.h"
+#include "modules/datasync/records/dasClasses.h"
+#include "modules/datasync/records/dasElements.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/pos/vqposSyncClasses.h"

@@ -10,12 +10,12 @@
 // print those bills with the design shipped for the direction, every screen
 // pictured and showing no key.
 
-#include "modules/datasync/dasReports.h"
+#include "modules/datasync/reports/dasReports.h"
 #include "modules/datasync/plugin/VqePosesCard.h"
 #include "modules/datasync/plugin/VqposSessionSummary.h"
 #include "modules/datasync/plugin/vqposSync.h"
 #include "modules/datasync/tests/vqposPointTesting.h"
-#include "modules/datasync/vqfxSyncClasses.h"
+#include "modules/datasync/syncers/vqfxSyncClasses.h"
 #include "modules/datasync/plugin/tests/syncplugWalkScreens.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"

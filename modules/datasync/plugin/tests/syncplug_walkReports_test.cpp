@@ -8,7 +8,7 @@
 // picture) that shows no key; the bills review's form
 // lays its first column on the reading side and its "leave the cash bills
 // out" reaches the report.
-#include "modules/datasync/dasReports.h"
+#include "modules/datasync/reports/dasReports.h"
 #include "modules/datasync/plugin/dasReportForms.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"

@@ -7,7 +7,7 @@
 #include "modules/datasync/plugin/ViewTrvBills.h"
 #include "modules/datasync/plugin/ViewVqposBills.h"
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"

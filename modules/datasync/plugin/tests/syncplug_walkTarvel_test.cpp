@@ -11,14 +11,14 @@
 // bills' report prints it. The Aldelo and Casio cards and sync screens open
 // from their menus. Every screen is pictured and shows no key.
 
-#include "modules/datasync/dasReports.h"
+#include "modules/datasync/reports/dasReports.h"
 #include "modules/datasync/plugin/TrvPosesCard.h"
 #include "modules/datasync/plugin/TrvSessionSummary.h"
 #include "modules/datasync/plugin/ViewTrvBills.h"
 #include "modules/datasync/plugin/trvSync.h"
 #include "modules/datasync/tests/trvPointTesting.h"
-#include "modules/datasync/trvSyncUtils.h"
-#include "modules/datasync/vqfxSyncClasses.h"
+#include "modules/datasync/syncers/trvSyncUtils.h"
+#include "modules/datasync/syncers/vqfxSyncClasses.h"
 #include "modules/datasync/plugin/tests/syncplugWalkScreens.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"

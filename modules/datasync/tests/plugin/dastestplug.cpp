@@ -2,7 +2,7 @@
 // program's plug-ins folder): when the engine loads it, it registers a
 // data-sync agent as the data-sync screens' plug-in does.
 
-#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/records/dasClasses.h"
 
 namespace {
 
