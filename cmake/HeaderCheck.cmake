@@ -14,9 +14,12 @@
 # test and benchmark libraries and the generated sources. The units are
 # checked with -fsyntax-only at -O0 without the sanitizers: the check is
 # whether they compile, so no code they would make matters. Defined in a tree with every
-# test program (option KV_CHECK_HEADERS) and built when asked for, as
-# scripts/test does beside the tree (cmake --build build-test --target
-# kv_headers); ninja then compiles again only the units whose headers changed.
+# test program (option KV_CHECK_HEADERS) and built when asked for (cmake
+# --build build-test --target kv_headers); ninja then compiles again only the
+# units whose headers changed. scripts/test builds it in a tree of its own
+# (build-headers, configured as build-test) beside the other trees, so that
+# its light units run while the heavy batches are memory-gated rather than
+# after the last of them.
 if(KV_BUILD_TESTS AND NOT KV_TEST_PROGRAMS)
     set(kv_check_headers_default ON)
 else()

@@ -7,6 +7,7 @@ scripts/compile-figures, which reads it.
 import os
 import subprocess
 import tempfile
+import time
 import unittest
 
 from scriptmodule import script_path
@@ -74,6 +75,93 @@ class CompileGateFullDisk(unittest.TestCase):
             finally:
                 holder.kill()
                 holder.wait()
+
+
+class CompileGateQueue(unittest.TestCase):
+    """The queue's order: a compile that the memory holds now passes a first
+    that waits for more, until that first has waited its time; and no more
+    compiles run than KV_COMPILE_GATE_SLOTS."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.sleepers = []
+        self.meminfo = os.path.join(self.folder, "meminfo")
+        with open(self.meminfo, "w") as out:
+            out.write("MemAvailable:    %d kB\n" % (3000 * 1024))
+        self.ledger = os.path.join(self.folder, "ledger")
+
+    def tearDown(self):
+        for sleeper in self.sleepers:
+            sleeper.kill()
+            sleeper.wait()
+        subprocess.run(["rm", "-rf", self.folder], check=True)
+
+    def sleeper(self):
+        process = subprocess.Popen(["sleep", "120"])
+        self.sleepers.append(process)
+        return process
+
+    def end(self, *processes):
+        """Ends them and reaps them (a zombie would still be in the ledger)."""
+        for process in processes:
+            process.kill()
+            process.wait()
+
+    def write_ledger(self, lines):
+        with open(self.ledger, "w") as out:
+            out.write("".join(line + "\n" for line in lines))
+
+    def gate(self, need, **more):
+        environment = dict(os.environ, KV_COMPILE_GATE_LEDGER=self.ledger, KV_COMPILE_GATE_MEMINFO=self.meminfo,
+                           KV_COMPILE_MARGIN_MIB="0", KV_COMPILE_MEMORY_MIB=str(need), **more)
+        environment.pop("KV_COMPILE_GATE_PEAKS", None)
+        environment.pop("KV_COMPILE_GATE_SLOTS", None)
+        environment.update(more)
+        return subprocess.Popen([GATE, "sh", "-c", "echo compiled"], env=environment, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+
+    def assert_still_waits(self, gate):
+        with self.assertRaises(subprocess.TimeoutExpired):
+            gate.wait(timeout=3)
+        self.addCleanup(lambda: gate.poll() is None and (gate.kill(), gate.communicate()))
+
+    def assert_compiles(self, gate):
+        out, err = gate.communicate(timeout=20)
+        self.assertEqual((gate.returncode, out), (0, "compiled\n"), err)
+
+    def now_us(self):
+        return int(time.time() * 1000000)
+
+    def test_a_light_compile_passes_a_heavy_one_that_waits_for_memory(self):
+        running, heavy = self.sleeper(), self.sleeper()
+        # 3,000 MiB available, about 2,000 left beside the running compile's growth.
+        self.write_ledger([f"{running.pid} 1000 run 0", f"{heavy.pid} 2500 wait {self.now_us()}"])
+        self.assert_compiles(self.gate(1500))
+
+    def test_none_passes_a_first_that_has_waited_its_time(self):
+        running, heavy = self.sleeper(), self.sleeper()
+        self.write_ledger([f"{running.pid} 1000 run 0", f"{heavy.pid} 2500 wait {self.now_us() - 31000000}"])
+        light = self.gate(1500)
+        self.assert_still_waits(light)
+        # The heavy one gone from the queue (it started, or ended), the light one's turn comes.
+        self.end(heavy)
+        self.assert_compiles(light)
+
+    def test_a_compile_that_would_not_fit_waits_behind_the_first(self):
+        running, heavy = self.sleeper(), self.sleeper()
+        self.write_ledger([f"{running.pid} 1000 run 0", f"{heavy.pid} 2500 wait {self.now_us()}"])
+        too_heavy = self.gate(2200)
+        self.assert_still_waits(too_heavy)
+        self.end(running, heavy)
+        self.assert_compiles(too_heavy)
+
+    def test_no_more_run_than_the_slots(self):
+        running = self.sleeper()
+        self.write_ledger([f"{running.pid} 1 run 0"])
+        queued = self.gate(1, KV_COMPILE_GATE_SLOTS="1")
+        self.assert_still_waits(queued)
+        self.end(running)
+        self.assert_compiles(queued)
 
 
 class CompileFigures(unittest.TestCase):
