@@ -23,8 +23,8 @@ set(KV_COMPILE_MEMORY_MIB 2200)
 # seeds', the core's 1,089, the framework's 804, the programs' 631, the
 # base's 478, the platform's 342), the header check's units
 # (kv_headers, cmake/HeaderCheck.cmake: each header by itself, unoptimised,
-# up to 1,214 the heaviest measured), the fuzz tree's batches (clang, 580-690
-# MiB the heaviest), the ThreadSanitizer tree's (its stock library's heaviest
+# compiled by clang in scripts/test's tree of them, below), the fuzz tree's
+# batches (clang, 580-690 MiB the heaviest), the ThreadSanitizer tree's (its stock library's heaviest
 # batch 1,670), the precompiled headers (1,599); then each test program of
 # the address-sanitized tree, its heaviest batch or source (the figures
 # scripts/compile-figures prints after a run of scripts/test, here from a
@@ -43,10 +43,12 @@ set(KV_COMPILE_MEMORY_MIB 2200)
 # would hold: in a clean clone's run the header check's units took 632 MiB
 # on average against the 1,400 they were booked at, the libraries' batches
 # 1,224 against 2,200 and the benchmarks 1,297 at the most against 2,200. So
-# the header check's units are booked by their folder (the heaviest of each
-# as above: the modules' test headers 1,224, the benchmarks' 1,120, the
-# core's 1,016, the framework's 690, the programs' 502, the base's 412, the
-# test helpers' 319, the platform's 267), the benchmarks at 1,500, and each
+# the header check's units are booked by their folder, at the heaviest of
+# each compiled by clang, as scripts/test compiles them, with a tenth more
+# room (all 1,295 measured: the modules' 756 MiB, a test header's; the
+# benchmarks' 689, the core's 635, the framework's 458, the test helpers'
+# 383, the programs' 373, the base's 300, the platform's 198; GCC took about
+# half as much again, the modules' 1,224), the benchmarks at 1,500, and each
 # library, plug-in and program by its heaviest batch (after the test
 # programs' entries, before the batches not listed).
 # scripts/test reads the entries between the parentheses below,
@@ -55,9 +57,9 @@ set(KV_COMPILE_GATE_MIB
     _tests_alone.dir/__/__/modules/=1700 _alone.dir/__/__/modules/=1400 _alone.dir/__/__/core/=1200
     _alone.dir/__/__/framework/=900 _alone.dir/__/__/programs/=700 _alone.dir/__/__/base/=600
     _alone.dir/__/__/platform/=400 _alone.dir/=1700
-    kv_headers.dir/headers/platform/=300 kv_headers.dir/headers/testing/=400 kv_headers.dir/headers/base/=500
-    kv_headers.dir/headers/programs/=600 kv_headers.dir/headers/framework/=800 kv_headers.dir/headers/core/=1200
-    kv_headers.dir/=1400 -fsanitize=fuzzer-no-link=1000 -fsanitize=thread=2100 cmake_pch.hxx.cxx=1800
+    kv_headers.dir/headers/platform/=300 kv_headers.dir/headers/testing/=500 kv_headers.dir/headers/base/=400
+    kv_headers.dir/headers/programs/=500 kv_headers.dir/headers/framework/=600 kv_headers.dir/headers/core/=800
+    kv_headers.dir/=900 -fsanitize=fuzzer-no-link=1000 -fsanitize=thread=2100 cmake_pch.hxx.cxx=1800
     bench/CMakeFiles/=1500
     /dasElements_test.cpp.o=2400 /firstDay_test.cpp.o=2100 /agnElements_test.cpp.o=2000
     /vqaElementsRows_test.cpp.o=1900 /stcElements_test.cpp.o=1800 _test.cpp.o=1700

@@ -17,9 +17,10 @@
 # test program (option KV_CHECK_HEADERS) and built when asked for (cmake
 # --build build-test --target kv_headers); ninja then compiles again only the
 # units whose headers changed. scripts/test builds it in a tree of its own
-# (build-headers, configured as build-test) beside the other trees, so that
-# its light units run while the heavy batches are memory-gated rather than
-# after the last of them.
+# (build-headers, configured as build-test but compiled by clang, which reads
+# the same standard library and Qt headers in a fifth less time and a third
+# less memory) beside the other trees, so that its light units run while the
+# heavy batches are memory-gated rather than after the last of them.
 if(KV_BUILD_TESTS AND NOT KV_TEST_PROGRAMS)
     set(kv_check_headers_default ON)
 else()
