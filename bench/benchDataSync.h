@@ -6,7 +6,7 @@
 
 #include "modules/datasync/records/dasClasses.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/vqeSessions.h"

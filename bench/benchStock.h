@@ -4,8 +4,8 @@
 // session with the stock agent and, beside it, the accounting agent the stock
 // reports read.
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "framework/sql/prmSQL.h"

@@ -30,7 +30,7 @@
 #include "modules/hotel/records/htlClassesAgent.h"
 #include "modules/hotel/records/htlUtils.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/vqeSessions.h"

@@ -16,7 +16,7 @@
 #include "modules/hotel/records/htlClassesAgent.h"
 #include "modules/hotel/reports/htlReports.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
 

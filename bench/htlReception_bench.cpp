@@ -14,7 +14,7 @@
 #include "modules/hotel/records/htlClassesAgent.h"
 #include "modules/hotel/controls/htlDBCtrls.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -22,8 +22,8 @@
 #include "modules/datasync/syncers/mbdvSyncUtils.h"
 #include "modules/datasync/syncers/vqfxSyncClassesDevices.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/agent/stcClassesKinds.h"
 

@@ -19,7 +19,7 @@
 #include "modules/medical/medClasses.h"
 #include "modules/medical/medGrids.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/services/srvClasses.h"
 
 #include "core/session/vqeSessions.h"

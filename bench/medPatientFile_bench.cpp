@@ -19,7 +19,7 @@
 #include "modules/medical/medClassesKinds.h"
 #include "modules/medical/plugin/medPntFile.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/services/srvClasses.h"
 #include "modules/stock/reports/stcReportsPrints.h"
 #include "modules/stock/agent/stcClasses.h"

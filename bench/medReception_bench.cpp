@@ -23,7 +23,7 @@
 #include "modules/medical/medClassesKinds.h"
 #include "modules/medical/plugin/medReception.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/services/srvClasses.h"
 
 #include "core/session/vqeSessions.h"

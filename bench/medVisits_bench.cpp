@@ -29,7 +29,7 @@
 #include "modules/medical/medClassesEntries.h"
 #include "modules/medical/medClassesKinds.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/services/srvClasses.h"
 
 #include "core/session/vqeSessions.h"

@@ -26,7 +26,7 @@
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/grids/stcGridsCols.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/session/vqeSessions.h"

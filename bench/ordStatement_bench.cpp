@@ -14,7 +14,7 @@
 
 #include "modules/orders/reports/ordReports.h"
 
-#include "modules/accounting/vqaReportsEntire.h"
+#include "modules/accounting/reports/vqaReportsEntire.h"
 
 #include "core/session/vqeSessions.h"
 

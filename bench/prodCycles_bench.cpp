@@ -17,7 +17,7 @@
 #include "modules/store/plugin/ProdCyclesCard.h"
 #include "modules/store/stfAgent.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/vqeSessions.h"

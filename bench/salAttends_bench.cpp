@@ -17,7 +17,7 @@
 
 #include "modules/salaries/salGrids.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
 

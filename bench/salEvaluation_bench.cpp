@@ -26,7 +26,7 @@
 
 #include "modules/salaries/salClasses.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -22,7 +22,7 @@
 
 #include "modules/salaries/salReports.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -27,7 +27,7 @@
 #include "modules/services/srvClasses.h"
 #include "modules/services/srvReports.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -24,7 +24,7 @@
 #include "modules/stock/grids/stcGridsCols.h"
 #include "modules/stock/grids/stcGridsItems.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/session/vqeSessions.h"

@@ -23,7 +23,7 @@
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/grids/stcGridsItems.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
 

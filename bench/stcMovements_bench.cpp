@@ -22,7 +22,7 @@
 #include "modules/stock/reports/stcReportsStatement.h"
 #include "modules/stock/agent/stcClasses.h"
 
-#include "modules/accounting/vqaReportsEntire.h"
+#include "modules/accounting/reports/vqaReportsEntire.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -16,7 +16,7 @@
 #include "modules/stock/reports/stcReportsWarehouses.h"
 #include "modules/stock/agent/stcClasses.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -23,7 +23,7 @@
 #include "modules/trips/trsClasses.h"
 #include "modules/trips/trsGrids.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"

@@ -19,7 +19,7 @@
 
 #include "modules/trips/trsClasses.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
 

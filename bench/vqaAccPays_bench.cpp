@@ -18,8 +18,8 @@
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/vqaAccPays_bench.sh starts a cluster and runs this.
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaGridsPayments.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/grids/vqaGridsPayments.h"
 
 #include "framework/objects/prmClassesParams.h"
 

@@ -22,7 +22,7 @@
 // resource/ folder (the build puts them there); bench/vqaAges_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/accounting/vqaReportsAges.h"
+#include "modules/accounting/reports/vqaReportsAges.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"

@@ -22,8 +22,8 @@
 // resource/ folder (the build puts them there); bench/vqaBalances_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/accounting/vqaClassesBalances.h"
-#include "modules/accounting/vqaClassesBuffers.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBuffers.h"
 
 #include "framework/objects/prmClassesParams.h"
 

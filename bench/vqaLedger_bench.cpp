@@ -27,8 +27,8 @@
 // resource/ folder (the build puts them there); bench/vqaLedger_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/accounting/vqaReportsLedger.h"
-#include "modules/accounting/vqaSheetClasses.h"
+#include "modules/accounting/reports/vqaReportsLedger.h"
+#include "modules/accounting/statements/vqaSheetClasses.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"

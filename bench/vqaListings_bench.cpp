@@ -13,7 +13,7 @@
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/vqaListings_bench.sh starts a cluster and runs this.
 
-#include "modules/accounting/vqaReportsListings.h"
+#include "modules/accounting/reports/vqaReportsListings.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"

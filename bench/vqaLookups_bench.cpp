@@ -18,7 +18,7 @@
 // resource/ folder (the build puts them there); bench/vqaLookups_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 
 #include "base/db/kvcSQL.h"
 

@@ -20,7 +20,7 @@
 // resource/ folder (the build puts them there); bench/vqaMovements_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/accounting/vqaReportsMovements.h"
+#include "modules/accounting/reports/vqaReportsMovements.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"

@@ -28,9 +28,9 @@
 // resource/ folder (the build puts them there); bench/vqaPayments_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaReportsPayments.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/reports/vqaReportsPayments.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"

@@ -16,7 +16,7 @@
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/vqaSheetReports_bench.sh starts a cluster and runs this.
 
-#include "modules/accounting/vqaSheetReports.h"
+#include "modules/accounting/statements/vqaSheetReports.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"

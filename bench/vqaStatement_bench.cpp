@@ -19,7 +19,7 @@
 // resource/ folder (the build puts them there); bench/vqaStatement_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/accounting/vqaReportsEntire.h"
+#include "modules/accounting/reports/vqaReportsEntire.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"

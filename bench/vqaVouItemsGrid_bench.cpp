@@ -17,7 +17,7 @@
 // resource/ folder (the build puts them there); bench/vqaVouItemsGrid_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/accounting/vqaGridsVouItems.h"
+#include "modules/accounting/grids/vqaGridsVouItems.h"
 
 #include "framework/objects/prmClassesParams.h"
 

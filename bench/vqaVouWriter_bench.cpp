@@ -18,7 +18,7 @@
 // resource/ folder (the build puts them there); bench/vqaVouWriter_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "base/db/kvcSQL.h"
 

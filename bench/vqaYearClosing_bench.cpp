@@ -19,7 +19,7 @@
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/vqaYearClosing_bench.sh starts a cluster and runs this.
 
-#include "modules/accounting/vqaClassesClosing.h"
+#include "modules/accounting/agent/vqaClassesClosing.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"

@@ -29,7 +29,7 @@
 
 #include "modules/datasync/syncers/vqposSyncUtils.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "core/dataserver/vqdsDB.h"

@@ -40,8 +40,8 @@
 
 #include "modules/datasync/syncers/vqposSyncUtils.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/agent/stcClassesKinds.h"
 

@@ -21,7 +21,7 @@
 #include "modules/store/stfAgent.h"
 #include "modules/store/stfWebPays.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/vqeSessions.h"

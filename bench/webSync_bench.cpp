@@ -29,7 +29,7 @@
 #include "modules/store/stfClasses.h"
 #include "modules/store/webSyncUtils.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/vqeSessions.h"

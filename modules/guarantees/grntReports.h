@@ -14,8 +14,8 @@
 
 #include "modules/guarantees/grntCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaReports.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/reports/vqaReports.h"
 #include "modules/stock/reports/stcReportsBalances.h"
 #include "modules/stock/reports/stcReportsCosts.h"
 #include "modules/stock/controls/stcDBCtrls.h"

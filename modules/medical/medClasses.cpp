@@ -1,9 +1,9 @@
 #include "modules/medical/medClasses.h"
 #include "modules/medical/medClassesKinds.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesBalances.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 
 #include "core/users/vqClasses.h"
 

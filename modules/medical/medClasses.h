@@ -17,8 +17,8 @@
 
 #include "modules/services/srvClasses.h"
 
-#include "modules/accounting/vqaClassesBuffers.h"
-#include "modules/accounting/vqaReportsSeeds.h"
+#include "modules/accounting/agent/vqaClassesBuffers.h"
+#include "modules/accounting/reports/vqaReportsSeeds.h"
 
 #include "core/session/vqeSessions.h"
 

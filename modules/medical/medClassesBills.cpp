@@ -3,9 +3,9 @@
 #include "modules/services/srvClasses.h"
 #include "modules/stock/agent/stccross.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"

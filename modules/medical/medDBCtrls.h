@@ -15,7 +15,7 @@
 #include "modules/medical/dentures/DenturesChart.h"
 #include "modules/medical/medClasses.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/agenda/agnDBCtrls.h"
 #include "modules/documents/vqrCtrls.h"
 #include "modules/documents/vqrDBCtrls.h"

@@ -2,7 +2,7 @@
 
 #include "modules/medical/medClassesBills.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 #include "modules/documents/vqrUtils.h"
 
 #include "core/session/vqeSessions.h"

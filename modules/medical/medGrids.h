@@ -10,7 +10,7 @@
 
 #include "modules/medical/medDBCtrls.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 #include "modules/documents/vqrCtrls.h"
 #include "modules/documents/vqrDBCtrls.h"
 #include "modules/services/srvGrids.h"

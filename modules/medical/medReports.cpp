@@ -5,8 +5,8 @@
 
 #include "modules/documents/vqrReportsDocuments.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"

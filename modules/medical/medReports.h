@@ -32,7 +32,7 @@
 
 #include "modules/stock/reports/stcReports.h"
 
-#include "modules/accounting/vqaReportsPayments.h"
+#include "modules/accounting/reports/vqaReportsPayments.h"
 #include "modules/services/srvReports.h"
 
 #include "platform/rtl/rtlSet.h"

@@ -1,6 +1,6 @@
 #include "modules/salaries/salClasses.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/users/vqClasses.h"

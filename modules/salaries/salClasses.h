@@ -21,7 +21,7 @@
 #include "modules/salaries/salClassesWays.h"
 #include "modules/salaries/salElements.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/model/vqeReports.h"
 #include "core/session/vqeMuniments.h"

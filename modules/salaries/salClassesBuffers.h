@@ -14,7 +14,7 @@
 
 #include "modules/salaries/salClasses.h"
 
-#include "modules/accounting/vqaClassesBuffers.h"
+#include "modules/accounting/agent/vqaClassesBuffers.h"
 
 #include <map>
 #include <memory>

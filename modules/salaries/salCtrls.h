@@ -2,7 +2,7 @@
 
 // The salaries grids' plain bases (unit salCtrls).
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 #include "modules/documents/vqrCtrls.h"
 
 #include <string>

@@ -2,10 +2,10 @@
 
 #include "modules/salaries/salClasses.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "core/session/vqeSessions.h"
 

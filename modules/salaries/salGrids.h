@@ -28,7 +28,7 @@
 #include "modules/salaries/salClasses.h"
 #include "modules/salaries/salDBCtrls.h"
 
-#include "modules/accounting/vqaGridsAudits.h"
+#include "modules/accounting/grids/vqaGridsAudits.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 #include "modules/documents/vqrGrids.h"

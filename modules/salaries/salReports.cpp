@@ -2,7 +2,7 @@
 
 #include "modules/salaries/salDBCtrls.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/documents/vqrReportsDocuments.h"
 
 #include "core/model/vqeClasses.h"

@@ -35,8 +35,8 @@
 #include "modules/salaries/salClassesBuffers.h"
 #include "modules/salaries/salClassesShifts.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
-#include "modules/accounting/vqaReports.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
+#include "modules/accounting/reports/vqaReports.h"
 
 #include "core/model/vqeReports.h"
 

@@ -8,7 +8,7 @@
 
 #include "modules/salaries/salDBCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "framework/controls/prmCtrlsDropGrids.h"
 #include "framework/controls/prmCtrlsEdit.h"

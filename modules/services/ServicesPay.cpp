@@ -2,7 +2,7 @@
 
 #include "modules/services/srvClasses.h"
 
-#include "modules/accounting/vqaDBCtrlsChoosers.h"
+#include "modules/accounting/controls/vqaDBCtrlsChoosers.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"

@@ -16,7 +16,7 @@
 #include "modules/services/srvDBCtrls.h"
 #include "modules/services/srvGrids.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -2,13 +2,13 @@
 
 #include "modules/services/srvClassesWriter.h"
 
-#include "modules/accounting/PayUtils.h"
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesPayments.h"
-#include "modules/accounting/vqaGridsPayGroups.h"
+#include "modules/accounting/dialogs/PayUtils.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
+#include "modules/accounting/grids/vqaGridsPayGroups.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"

@@ -22,8 +22,8 @@
 #include "modules/services/srvDBCtrls.h"
 #include "modules/services/srvGrids.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaDBForms.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/forms/vqaDBForms.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -2,8 +2,8 @@
 
 #include "modules/services/srvClassesWriter.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
 
 #include "core/model/vqeClasses.h"
 

@@ -20,7 +20,7 @@
 
 #include "modules/services/srvElements.h"
 
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "core/model/vqeReports.h"
 #include "core/session/vqeMuniments.h"

@@ -1,8 +1,8 @@
 #include "modules/services/srvClassesWriter.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/engines/prmLangs.h"
 #include "framework/sql/prmSQL.h"

@@ -13,7 +13,7 @@
 //   library loads: the service-bill descriptors (55), the bill's document
 //   (50) and note (51) texts.
 
-#include "modules/accounting/vqaCtrls.h"
+#include "modules/accounting/controls/vqaCtrls.h"
 
 #include "modules/documents/vqrCtrls.h"
 #include "modules/documents/vqrDBCtrls.h"

@@ -4,11 +4,11 @@
 #include "modules/services/srvClassesWriter.h"
 #include "modules/services/srvDBCtrls.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesPayments.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/session/vqeSessions.h"

@@ -12,8 +12,8 @@
 //
 // Main thread only; reads and writes run on the owning form's transaction.
 
-#include "modules/accounting/vqaGrids.h"
-#include "modules/accounting/vqaGridsPayGroups.h"
+#include "modules/accounting/controls/vqaGrids.h"
+#include "modules/accounting/grids/vqaGridsPayGroups.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 #include "modules/documents/vqrGrids.h"

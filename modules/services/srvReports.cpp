@@ -1,7 +1,7 @@
 #include "modules/services/srvReports.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaGridsPayGroups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/grids/vqaGridsPayGroups.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/model/vqeFilters.h"

@@ -31,9 +31,9 @@
 
 #include "modules/services/srvClasses.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
-#include "modules/accounting/vqaReports.h"
-#include "modules/accounting/vqaReportsEntire.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
+#include "modules/accounting/reports/vqaReports.h"
+#include "modules/accounting/reports/vqaReportsEntire.h"
 
 #include "framework/objects/prmClassesLists.h"
 

@@ -1,6 +1,6 @@
 #include "modules/store/EditWebPayment.h"
 
-#include "modules/accounting/vqaEditMembership.h"
+#include "modules/accounting/dialogs/vqaEditMembership.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

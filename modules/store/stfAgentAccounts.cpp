@@ -4,8 +4,8 @@
 // WebUsers.WusrAccount.
 #include "modules/store/stfAgent.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/objects/prmClasses.h"

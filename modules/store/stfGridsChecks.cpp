@@ -1,6 +1,6 @@
 #include "modules/store/stfGridsChecks.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 #include "modules/stock/grids/stcGridsCols.h"
 
 #include "core/session/vqeSessions.h"

@@ -3,9 +3,9 @@
 #include "modules/store/stfAgent.h"
 #include "modules/store/stfClassesLists.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
 
 #include "core/users/vqClasses.h"
 

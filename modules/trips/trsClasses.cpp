@@ -1,7 +1,7 @@
 #include "modules/trips/trsClasses.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "core/users/vqClasses.h"
 

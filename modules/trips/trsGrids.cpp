@@ -3,9 +3,9 @@
 #include "modules/trips/trsClasses.h"
 #include "modules/trips/trsDBCtrls.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"

@@ -20,7 +20,7 @@
 
 #include "modules/trips/trsCtrls.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 #include "modules/documents/vqrDBCtrls.h"
 
 #include "framework/dbcontrols/prmDBColumns.h"

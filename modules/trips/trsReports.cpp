@@ -2,7 +2,7 @@
 
 #include "modules/trips/trsClasses.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/documents/vqrReports.h"
 
 #include "core/session/vqeSessions.h"

@@ -27,8 +27,8 @@
 // bound or as a number; database errors propagate out of Start and the
 // fetches. Main thread only.
 
-#include "modules/accounting/vqaClassesBalances.h"
-#include "modules/accounting/vqaReports.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
+#include "modules/accounting/reports/vqaReports.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlSet.h"

@@ -453,7 +453,7 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
         {"modules/documents/vqrClassesRegistries.cpp", "msg", nullptr, "import wizards: GUIDs the plug-ins register"},
         {"modules/medical/medCharts.cpp", "medicals->", nullptr,
          "medical charts: the class names of the charts the medical screens register"},
-        {"modules/accounting/vqaReportsListings.cpp", "msg", nullptr,
+        {"modules/accounting/reports/vqaReportsListings.cpp", "msg", nullptr,
          "loyalty-point movements: the kind texts the writing modules store in PointData"},
     };
     return built;

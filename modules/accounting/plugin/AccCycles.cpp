@@ -1,8 +1,8 @@
 #include "modules/accounting/plugin/AccCycles.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
-#include "modules/accounting/vqaClassesActions.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

@@ -11,10 +11,10 @@
 // transaction. Main thread only; every statement runs on the session's
 // transaction.
 
-#include "modules/accounting/vqaClassesClosing.h"
-#include "modules/accounting/vqaCtrls.h"
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/agent/vqaClassesClosing.h"
+#include "modules/accounting/controls/vqaCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

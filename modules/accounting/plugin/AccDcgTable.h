@@ -6,7 +6,7 @@
 // any other close discards the changes. Enter stays in the grid. Main
 // thread only.
 
-#include "modules/accounting/vqaGridsDescriptors.h"
+#include "modules/accounting/controls/vqaGridsDescriptors.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

@@ -6,8 +6,8 @@
 // once the warning is confirmed, and the list is read again. The account
 // chosen last is kept per user (the user option "LastHIAccount").
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaGridsRepayments.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/grids/vqaGridsRepayments.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

@@ -2,7 +2,7 @@
 
 #include "modules/accounting/plugin/AccImport.h"
 
-#include "modules/accounting/vqaClassesParsers.h"
+#include "modules/accounting/agent/vqaClassesParsers.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeManageParsers.h"

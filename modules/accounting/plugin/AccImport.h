@@ -5,7 +5,7 @@
 // a chosen book, in one transaction that a failure rolls back whole. The
 // file and format names are kept in the user's options. Main thread only.
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

@@ -2,10 +2,10 @@
 
 #include "modules/accounting/plugin/vqaPlace.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaDBForms.h"
-#include "modules/accounting/vqaUtils.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/forms/vqaDBForms.h"
+#include "modules/accounting/agent/vqaUtils.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"

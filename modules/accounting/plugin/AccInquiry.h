@@ -9,8 +9,8 @@
 // user's last account, its state and its place in his options. Main thread
 // only; every statement runs on the session's transaction.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

@@ -11,9 +11,9 @@
 //   "ApvuCredit" and posts one accounting voucher built from the templates.
 // Main thread only; every statement runs on the session's transaction.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaDBForms.h"
-#include "modules/accounting/vqaGridsOperations.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/forms/vqaDBForms.h"
+#include "modules/accounting/grids/vqaGridsOperations.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

@@ -13,10 +13,10 @@
 // last used with each operation ("LastAppyAccount_<operation id>").
 // Main thread only.
 
-#include "modules/accounting/vqaClassesOperations.h"
-#include "modules/accounting/vqaCtrls.h"
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaGridsOperations.h"
+#include "modules/accounting/kinds/vqaClassesOperations.h"
+#include "modules/accounting/controls/vqaCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/grids/vqaGridsOperations.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

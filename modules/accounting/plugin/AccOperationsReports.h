@@ -10,7 +10,7 @@
 // read and keep the user's levels and departments whatever the form says.
 // Main thread only.
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "framework/controls/prmCtrlsDate.h"
 

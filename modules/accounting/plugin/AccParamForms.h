@@ -12,8 +12,8 @@
 
 #include "modules/accounting/plugin/AccReportForms.h"
 
-#include "modules/accounting/vqaCtrls.h"
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

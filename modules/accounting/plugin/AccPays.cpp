@@ -3,9 +3,9 @@
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/accounting/plugin/vqaVoucherScreens.h"
 
-#include "modules/accounting/vqaClassesBuffers.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClassesBuffers.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 
 #include "core/screens/vqeScreensLayout.h"
 

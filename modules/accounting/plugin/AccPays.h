@@ -7,9 +7,9 @@
 // that account's children on a new document; the status bar shows the
 // kind's main account's available balance and balance.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaDBForms.h"
-#include "modules/accounting/vqaGridsPayments.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/forms/vqaDBForms.h"
+#include "modules/accounting/grids/vqaGridsPayments.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

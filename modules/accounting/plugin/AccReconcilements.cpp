@@ -3,7 +3,7 @@
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/accounting/plugin/vqaVoucherScreens.h"
 
-#include "modules/accounting/vqaDBCtrlsChoosers.h"
+#include "modules/accounting/controls/vqaDBCtrlsChoosers.h"
 
 #include "core/screens/vqeScreensLayout.h"
 

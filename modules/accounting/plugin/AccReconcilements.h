@@ -12,9 +12,9 @@
 // the settlement is new. The status bar tells who entered the settlement and
 // its number.
 
-#include "modules/accounting/vqaClassesCurDiff.h"
-#include "modules/accounting/vqaDBForms.h"
-#include "modules/accounting/vqaGridsReconcile.h"
+#include "modules/accounting/agent/vqaClassesCurDiff.h"
+#include "modules/accounting/forms/vqaDBForms.h"
+#include "modules/accounting/grids/vqaGridsReconcile.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -1,7 +1,7 @@
 // The accounting reports' parameter forms.
 
 #include "modules/accounting/plugin/AccReportForms.h"
-#include "modules/accounting/vqaReports.h"
+#include "modules/accounting/reports/vqaReports.h"
 
 #include "core/screens/vqeFilterIDsForms.h"
 #include "core/screens/vqeScreensLayout.h"

@@ -13,8 +13,8 @@
 // first for the accounts (an account, a region, an account group, an account
 // dealer); a filter left empty sends 0. Main thread only.
 
-#include "modules/accounting/vqaCtrls.h"
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/model/vqeFilterIDs.h"
 

@@ -2,7 +2,7 @@
 
 #include "modules/accounting/plugin/AccSheetForms.h"
 
-#include "modules/accounting/SheetsParams.h"
+#include "modules/accounting/forms/SheetsParams.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/users/vqClasses.h"

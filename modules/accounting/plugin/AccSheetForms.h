@@ -17,9 +17,9 @@
 
 #include "modules/accounting/plugin/AccReportForms.h"
 
-#include "modules/accounting/SheetParamsFrames.h"
-#include "modules/accounting/vqaCtrls.h"
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/forms/SheetParamsFrames.h"
+#include "modules/accounting/controls/vqaCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "framework/controls/prmCtrlsDate.h"
 

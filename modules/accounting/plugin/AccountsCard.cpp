@@ -3,10 +3,10 @@
 #include "modules/accounting/plugin/AccImport.h"
 #include "modules/accounting/plugin/vqaPlace.h"
 
-#include "modules/accounting/vqaAccMemberships.h"
-#include "modules/accounting/vqaAccSubAccounts.h"
-#include "modules/accounting/vqaClassesActions.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/dialogs/vqaAccMemberships.h"
+#include "modules/accounting/dialogs/vqaAccSubAccounts.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 
 #include "modules/documents/vqrClasses.h"
 

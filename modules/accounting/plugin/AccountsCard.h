@@ -10,8 +10,8 @@
 // and look-ups follow. Main thread only; every statement runs on the
 // session's transaction.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

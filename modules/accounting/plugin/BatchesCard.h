@@ -6,8 +6,8 @@
 // activities are kept under "Elements" with the batch code. Main thread
 // only; every statement runs on the session's transaction.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

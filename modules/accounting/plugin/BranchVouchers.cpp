@@ -2,7 +2,7 @@
 
 #include "modules/accounting/plugin/vqaPlace.h"
 
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 
 #include "core/screens/vqeScreensLayout.h"
 

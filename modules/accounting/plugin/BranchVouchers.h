@@ -8,7 +8,7 @@
 
 #include "modules/accounting/plugin/vqaVoucherScreens.h"
 
-#include "modules/accounting/vqaGridsCash.h"
+#include "modules/accounting/grids/vqaGridsCash.h"
 
 #include "framework/controls/prmLabelControl.h"
 

@@ -5,7 +5,7 @@
 // and its department. Main thread only; every statement runs on the
 // session's transaction.
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

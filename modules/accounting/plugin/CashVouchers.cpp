@@ -2,8 +2,8 @@
 
 #include "modules/accounting/plugin/vqaPlace.h"
 
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaDBCtrlsChoosers.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/controls/vqaDBCtrlsChoosers.h"
 
 #include "core/screens/vqeScreensLayout.h"
 

@@ -8,8 +8,8 @@
 
 #include "modules/accounting/plugin/vqaVoucherScreens.h"
 
-#include "modules/accounting/vqaClassesCurDiff.h"
-#include "modules/accounting/vqaGridsCash.h"
+#include "modules/accounting/agent/vqaClassesCurDiff.h"
+#include "modules/accounting/grids/vqaGridsCash.h"
 
 #include "framework/controls/prmCtrlsToggles.h"
 #include "framework/controls/prmLabelControl.h"

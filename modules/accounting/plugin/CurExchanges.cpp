@@ -3,11 +3,11 @@
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/accounting/plugin/vqaVoucherScreens.h"
 
-#include "modules/accounting/EditCurExhange.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesCurDiff.h"
-#include "modules/accounting/vqaEditCurExchanges.h"
+#include "modules/accounting/dialogs/EditCurExhange.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClassesCurDiff.h"
+#include "modules/accounting/dialogs/vqaEditCurExchanges.h"
 
 #include "modules/documents/vqrClasses.h"
 

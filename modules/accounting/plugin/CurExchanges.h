@@ -16,9 +16,9 @@
 //
 // Main thread only; every statement runs on the session's transaction.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaDBForms.h"
-#include "modules/accounting/vqaGridsExchanges.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/forms/vqaDBForms.h"
+#include "modules/accounting/grids/vqaGridsExchanges.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

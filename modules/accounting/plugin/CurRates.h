@@ -5,8 +5,8 @@
 // currency is worth in each, recomputed as soon as the amount is typed.
 // Main thread only; the grid reads on the session's transaction.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaGridsExchanges.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/grids/vqaGridsExchanges.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

@@ -3,7 +3,7 @@
 #include "modules/accounting/plugin/EditCurHistory.h"
 #include "modules/accounting/plugin/vqaPlace.h"
 
-#include "modules/accounting/vqaEditCurExchanges.h"
+#include "modules/accounting/dialogs/vqaEditCurExchanges.h"
 
 #include "core/screens/vqeScreensLayout.h"
 

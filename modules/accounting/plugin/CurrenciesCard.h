@@ -6,7 +6,7 @@
 // record is read again, and the currency's rate history. Main thread only;
 // every statement runs on the session's transaction.
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

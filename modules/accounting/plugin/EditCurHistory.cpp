@@ -1,6 +1,6 @@
 #include "modules/accounting/plugin/EditCurHistory.h"
 
-#include "modules/accounting/vqaClassesParsers.h"
+#include "modules/accounting/agent/vqaClassesParsers.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeManageParsers.h"

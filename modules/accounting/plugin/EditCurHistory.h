@@ -6,8 +6,8 @@
 // transaction. Main thread only; every statement runs on the session's
 // transaction.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaGridsAudits.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/grids/vqaGridsAudits.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

@@ -5,8 +5,8 @@
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/accounting/plugin/vqaVoucherScreens.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaDBCtrlsChoosers.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/controls/vqaDBCtrlsChoosers.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"

@@ -10,8 +10,8 @@
 // no group is shown), "عرض مجموعة" shows a stored group of installment
 // payments, "الغاء عرض مجموعة" goes back to the open installments.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaGridsPayGroups.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/grids/vqaGridsPayGroups.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

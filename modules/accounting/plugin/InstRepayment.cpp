@@ -4,8 +4,8 @@
 
 #include "modules/accounting/plugin/vqaPlace.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

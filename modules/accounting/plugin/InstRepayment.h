@@ -6,8 +6,8 @@
 // in the base currency) and on OK the repayment vouchers are written
 // (TvqaInstRepaymentsGrid). Nothing is written for a total of 0.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaGridsRepayments.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/grids/vqaGridsRepayments.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

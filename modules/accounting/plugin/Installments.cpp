@@ -4,11 +4,11 @@
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/accounting/plugin/vqaVoucherScreens.h"
 
-#include "modules/accounting/SelectInstWay.h"
-#include "modules/accounting/vqaClassesBuffers.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/dialogs/SelectInstWay.h"
+#include "modules/accounting/agent/vqaClassesBuffers.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "modules/documents/vqrClasses.h"
 

@@ -13,9 +13,9 @@
 // often the user leaves them; a value the user types is the new base value.
 // Main thread only.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaDBForms.h"
-#include "modules/accounting/vqaGridsInstallments.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/forms/vqaDBForms.h"
+#include "modules/accounting/grids/vqaGridsInstallments.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -7,7 +7,7 @@
 // account, the filter shows its name and cannot be changed. Deleting asks
 // first. Main thread only.
 
-#include "modules/accounting/vqaGridsReconcile.h"
+#include "modules/accounting/grids/vqaGridsReconcile.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

@@ -2,7 +2,7 @@
 
 #include "modules/accounting/plugin/ManageAccounts.h"
 
-#include "modules/accounting/SelectCode.h"
+#include "modules/accounting/dialogs/SelectCode.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeDialogControls.h"

@@ -9,8 +9,8 @@
 // error; with nothing checked a command does nothing. Every value reaches
 // the database bound. Main thread only.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaSelectAccApplyData.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/dialogs/vqaSelectAccApplyData.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

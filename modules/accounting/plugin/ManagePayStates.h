@@ -5,7 +5,7 @@
 // dates, amount and commission), beside the stage commands of its base. The
 // unit registers it for the document type "Payments".
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "modules/documents/vqrDBCtrlsWorkflow.h"
 

@@ -5,7 +5,7 @@
 // beside the stage commands of its base. The unit registers it for the
 // document type "Vouchers".
 
-#include "modules/accounting/vqaGridsVouItems.h"
+#include "modules/accounting/grids/vqaGridsVouItems.h"
 
 #include "modules/documents/vqrDBCtrlsWorkflow.h"
 

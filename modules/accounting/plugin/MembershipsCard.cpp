@@ -2,7 +2,7 @@
 
 #include "modules/accounting/plugin/vqaPlace.h"
 
-#include "modules/accounting/vqaViewMemberships.h"
+#include "modules/accounting/dialogs/vqaViewMemberships.h"
 
 #include "core/screens/vqeScreensLayout.h"
 

@@ -5,7 +5,7 @@
 // local currency, neither of which may be 0. Main thread only; every
 // statement runs on the session's transaction.
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

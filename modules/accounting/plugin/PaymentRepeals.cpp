@@ -2,12 +2,12 @@
 
 #include "modules/accounting/plugin/vqaPlace.h"
 
-#include "modules/accounting/vqaClassesActions.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesPayments.h"
-#include "modules/accounting/vqaDBCtrlsChoosers.h"
-#include "modules/accounting/vqaDBCtrlsChoosersPays.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
+#include "modules/accounting/controls/vqaDBCtrlsChoosers.h"
+#include "modules/accounting/controls/vqaDBCtrlsChoosersPays.h"
 
 #include "core/session/vqeSessions.h"
 

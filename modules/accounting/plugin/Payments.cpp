@@ -3,10 +3,10 @@
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/accounting/plugin/vqaVoucherScreens.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesNotices.h"
-#include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesNotices.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
 
 #include "modules/documents/vqrClasses.h"
 

@@ -13,9 +13,9 @@
 // TPaymentsScreen holds what the notice and its repeal share: their
 // controls, binding and links. Main thread only.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaDBForms.h"
-#include "modules/accounting/vqaGridsDescriptors.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/forms/vqaDBForms.h"
+#include "modules/accounting/controls/vqaGridsDescriptors.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

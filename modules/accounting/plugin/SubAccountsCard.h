@@ -7,8 +7,8 @@
 // Only the sub-accounts of the user's departments are offered. Main thread
 // only; every statement runs on the session's transaction.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

@@ -5,7 +5,7 @@
 #include "modules/accounting/plugin/ViewVouchers.h"
 #include "modules/accounting/plugin/vqaPlace.h"
 
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqe.h"

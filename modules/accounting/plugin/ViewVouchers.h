@@ -6,7 +6,7 @@
 
 #include "modules/accounting/plugin/vqaVoucherScreens.h"
 
-#include "modules/accounting/vqaGridsVouItems.h"
+#include "modules/accounting/grids/vqaGridsVouItems.h"
 
 #include <memory>
 #include <string>

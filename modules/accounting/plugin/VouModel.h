@@ -7,8 +7,8 @@
 // keeps the dialog open), Cancel leaves the model untouched. The form never
 // stores the model: its caller does.
 
-#include "modules/accounting/vqaClassesParsers.h"
-#include "modules/accounting/vqaGridsVouItems.h"
+#include "modules/accounting/agent/vqaClassesParsers.h"
+#include "modules/accounting/grids/vqaGridsVouItems.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

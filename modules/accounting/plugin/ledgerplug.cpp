@@ -10,9 +10,9 @@
 #include "modules/accounting/plugin/vqaSeeds.h"
 #include "modules/accounting/plugin/vqaVouAudis.h"
 
-#include "modules/accounting/vqaDBForms.h"
+#include "modules/accounting/forms/vqaDBForms.h"
 
-#include "modules/accounting/vqaReportsActivities.h"
+#include "modules/accounting/reports/vqaReportsActivities.h"
 
 #include "core/session/vqeSessions.h"
 

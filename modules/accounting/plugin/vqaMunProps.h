@@ -9,9 +9,9 @@
 // Look-up edits hold the id of the chosen row (0 for none); rates are shown
 // and read with four decimals. Main thread only.
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaCtrls.h"
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/controls/vqaCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "modules/agenda/agnDBCtrls.h"
 

@@ -7,7 +7,7 @@
 // "CurDiffVoucher", "BranchVoucher"), so that each kind's seed shows in the
 // menu under "VouGeneral" and opens its screen with the kind's number.
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/model/vqeClasses.h"
 

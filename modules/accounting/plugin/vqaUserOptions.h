@@ -12,8 +12,8 @@
 // transaction, so that a failure keeps everything stored before. Closing any
 // other way writes nothing. Main thread only.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaGridsOperations.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/grids/vqaGridsOperations.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

@@ -7,7 +7,7 @@
 // plug-in installs (vqaDBForms::ShowVouAuditsEntry, ShowPayAuditsEntry).
 // Main thread only.
 
-#include "modules/accounting/vqaGridsAudits.h"
+#include "modules/accounting/grids/vqaGridsAudits.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

@@ -4,12 +4,12 @@
 // table "Vouchers" every one of them shows (date, document, note), and the
 // texts of their information panels.
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaDBForms.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/forms/vqaDBForms.h"
 
 #include "core/screens/vqeDBCtrls.h"
 
-#include "modules/accounting/vqaClassesCurDiff.h"
+#include "modules/accounting/agent/vqaClassesCurDiff.h"
 
 #include "framework/controls/prmLabelControl.h"
 

@@ -2,7 +2,7 @@
 // look-up, on a firm database of the test PostgreSQL: what it proposes,
 // what OK creates, the close checks, the insert right, and its picture in
 // both reading directions.
-#include "modules/accounting/AddNewAccount.h"
+#include "modules/accounting/dialogs/AddNewAccount.h"
 
 #include "modules/accounting/tests/vqaAddNewTesting.h"
 

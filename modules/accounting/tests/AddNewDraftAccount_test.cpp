@@ -1,7 +1,7 @@
 // The quick draft-account dialog on a firm database of the test PostgreSQL:
 // a clerk who may not open accounts makes drafts only, in the book's
 // department, and never a regular account.
-#include "modules/accounting/AddNewDraftAccount.h"
+#include "modules/accounting/dialogs/AddNewDraftAccount.h"
 
 #include "modules/accounting/tests/vqaAddNewTesting.h"
 

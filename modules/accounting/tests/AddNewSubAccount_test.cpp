@@ -1,6 +1,6 @@
 // The quick sub-account dialog on a firm database of the test PostgreSQL:
 // what it proposes, the code it makes, what OK creates, and the empty name.
-#include "modules/accounting/AddNewSubAccount.h"
+#include "modules/accounting/dialogs/AddNewSubAccount.h"
 
 #include "modules/accounting/tests/vqaAddNewTesting.h"
 

@@ -2,7 +2,7 @@
 // stale id opens nothing, a new record takes the server's day and the
 // ledger's balance, a given account is locked, a stored record shows what was
 // recorded until the currency changes, and Cancel writes nothing.
-#include "modules/accounting/EditAccProc.h"
+#include "modules/accounting/dialogs/EditAccProc.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -1,10 +1,10 @@
 // The journal payment dialog and what it writes (PayUtils::DoPayJournal),
 // and the payment kinds' NewPayment, over a firm database with the
 // accounting schema and the administrator logged in.
-#include "modules/accounting/PayJournal.h"
-#include "modules/accounting/PayUtils.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/dialogs/PayJournal.h"
+#include "modules/accounting/dialogs/PayUtils.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

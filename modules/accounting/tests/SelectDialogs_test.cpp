@@ -1,9 +1,9 @@
 // The code, installment-plan and journal-account dialogs on a firm database
 // of the test PostgreSQL: what confirming and cancelling answer, the checks
 // that keep a dialog open, and the plan edits that clear each other.
-#include "modules/accounting/SelectCode.h"
-#include "modules/accounting/SelectInstWay.h"
-#include "modules/accounting/vqaJurAccounts.h"
+#include "modules/accounting/dialogs/SelectCode.h"
+#include "modules/accounting/dialogs/SelectInstWay.h"
+#include "modules/accounting/dialogs/vqaJurAccounts.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

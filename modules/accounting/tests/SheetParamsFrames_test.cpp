@@ -2,9 +2,9 @@
 // firm database of the test PostgreSQL: what the frame writes, what a design
 // never saved shows, the settings kept per design when the dialog is
 // cancelled, and when apply data is empty.
-#include "modules/accounting/SheetParamsFrames.h"
-#include "modules/accounting/SheetsParams.h"
-#include "modules/accounting/vqaSelectAccApplyData.h"
+#include "modules/accounting/forms/SheetParamsFrames.h"
+#include "modules/accounting/forms/SheetsParams.h"
+#include "modules/accounting/dialogs/vqaSelectAccApplyData.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -3,11 +3,11 @@
 // row, moving children, a child deleted in a cancelled editor, the
 // final-account template behind its message, and the designer pictured with
 // a three-level design in both reading directions.
-#include "modules/accounting/SheetItemEditor.h"
-#include "modules/accounting/SheetKindEditors.h"
-#include "modules/accounting/SheetsManager.h"
-#include "modules/accounting/SheetsParams.h"
-#include "modules/accounting/vqaSheetReports.h"
+#include "modules/accounting/forms/SheetItemEditor.h"
+#include "modules/accounting/forms/SheetKindEditors.h"
+#include "modules/accounting/forms/SheetsManager.h"
+#include "modules/accounting/forms/SheetsParams.h"
+#include "modules/accounting/statements/vqaSheetReports.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

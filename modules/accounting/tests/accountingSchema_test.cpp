@@ -5,7 +5,7 @@
 // and hold history the database keeps; a voucher's delete taking its lines,
 // their descriptor values and its summary; the release job of the session's
 // job agent run by a real pgagent; the totals repair; and the views.
-#include "modules/accounting/vqaElements.h"
+#include "modules/accounting/records/vqaElements.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
 

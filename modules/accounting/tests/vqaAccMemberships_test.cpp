@@ -1,9 +1,9 @@
 // An account's memberships dialog on a firm database of the test
 // PostgreSQL: the point data, the history newest first, the links the
 // accounts card's privileges give, and its picture in both directions.
-#include "modules/accounting/vqaAccMemberships.h"
+#include "modules/accounting/dialogs/vqaAccMemberships.h"
 
-#include "modules/accounting/vqaViewMemberships.h"
+#include "modules/accounting/dialogs/vqaViewMemberships.h"
 
 #include "modules/accounting/tests/vqaAddNewTesting.h"
 #include "modules/accounting/tests/vqaMembershipsTesting.h"

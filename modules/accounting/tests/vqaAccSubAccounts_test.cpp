@@ -1,7 +1,7 @@
 // The sub-accounts list of an account on a firm database of the test
 // PostgreSQL: its rows, the new sub-account it starts for its account, the
 // card a row opens, and the insert right "جديد" needs.
-#include "modules/accounting/vqaAccSubAccounts.h"
+#include "modules/accounting/dialogs/vqaAccSubAccounts.h"
 
 #include "modules/accounting/tests/vqaAddNewTesting.h"
 

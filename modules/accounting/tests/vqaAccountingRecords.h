@@ -2,7 +2,7 @@
 
 // The accounting records the record tests go through, and the stored forms
 // of an account user's secrets that their generated rows hold.
-#include "modules/accounting/vqaElements.h"
+#include "modules/accounting/records/vqaElements.h"
 
 #include "core/model/tests/vqeRecordRows.h"
 #include "core/session/vqeSessions.h"

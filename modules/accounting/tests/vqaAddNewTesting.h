@@ -6,10 +6,10 @@
 // seed list, the close refusals recorded, a clerk whose rules the test
 // gives, and a host form whose look-ups run the seeds as a screen's do.
 
-#include "modules/accounting/AddNewAccount.h"
-#include "modules/accounting/AddNewDraftAccount.h"
-#include "modules/accounting/AddNewSubAccount.h"
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/dialogs/AddNewAccount.h"
+#include "modules/accounting/dialogs/AddNewDraftAccount.h"
+#include "modules/accounting/dialogs/AddNewSubAccount.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

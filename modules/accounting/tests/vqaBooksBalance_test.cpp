@@ -3,8 +3,8 @@
 // language and giving way to the first currency typed at rate 1; and the
 // books check lists every voucher that does not balance, every summary and
 // every journal that differs from its lines.
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -1,7 +1,7 @@
 // The membership change dialog on a firm database of the test PostgreSQL:
 // an account without a membership, the point balance that limits spending,
 // the points a move carries, the exclusive point edits and the privileges.
-#include "modules/accounting/vqaChangeMembership.h"
+#include "modules/accounting/dialogs/vqaChangeMembership.h"
 
 #include "modules/accounting/tests/vqaMembershipsTesting.h"
 

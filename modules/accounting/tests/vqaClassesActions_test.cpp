@@ -3,9 +3,9 @@
 // kinds' rights, quick creation of accounts and sub-accounts, contacts and
 // drafts made accounts, printing and opening records through the session's
 // seeds and kinds, and the information panels queued to the main thread.
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 #include "modules/accounting/tests/vqaTestSession.h"
 
 #include "core/session/vqeSessions.h"

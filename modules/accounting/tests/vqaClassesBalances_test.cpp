@@ -3,9 +3,9 @@
 // with books, regions, two branch trees, two departments and sub-accounts,
 // lines before, inside and after March 2024, a held voucher, an opening-kind
 // voucher, a last process and lines in a foreign currency.
-#include "modules/accounting/vqaClassesBalances.h"
-#include "modules/accounting/vqaClassesBuffers.h"
-#include "modules/accounting/vqaSheetClasses.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBuffers.h"
+#include "modules/accounting/statements/vqaSheetClasses.h"
 
 #include "modules/accounting/tests/vqaBalancedLines.h"
 #include "modules/accounting/tests/vqaTestFirm.h"

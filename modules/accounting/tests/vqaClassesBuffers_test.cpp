@@ -1,7 +1,7 @@
 // The account cache in memory: book sums and account types down the tree,
 // the final-account walk, copies into another cache, the current account's
 // texts, and the loyalty points' money.
-#include "modules/accounting/vqaClassesBuffers.h"
+#include "modules/accounting/agent/vqaClassesBuffers.h"
 
 #include "modules/accounting/tests/vqaTestFirm.h"
 

@@ -3,7 +3,7 @@
 // with their faces, the ids the period keeps, and the refusals (a cycle of
 // final accounts, an entry naming an unloaded account, a user who is not an
 // administrator, a period closed already, two closings at once).
-#include "modules/accounting/vqaClassesClosing.h"
+#include "modules/accounting/agent/vqaClassesClosing.h"
 
 #include "modules/accounting/tests/vqaTestFirm.h"
 #include "modules/accounting/tests/vqaBalancedLines.h"

@@ -5,7 +5,7 @@
 // logged-in session: the exchange differences both ways, a currency without
 // a rate reported, the reconcilement line lists and the balances per
 // account and currency.
-#include "modules/accounting/vqaClassesCurDiff.h"
+#include "modules/accounting/agent/vqaClassesCurDiff.h"
 
 #include "modules/accounting/tests/vqaTestFirm.h"
 #include "modules/accounting/tests/vqaTestSession.h"

@@ -2,7 +2,7 @@
 // the accounting schema: the derived rates, the two-line exchange voucher
 // balanced to the ten-thousandth, refusals, and the exchange documents with
 // their vouchers rewritten in place.
-#include "modules/accounting/vqaClassesCurExchanges.h"
+#include "modules/accounting/kinds/vqaClassesCurExchanges.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -2,7 +2,7 @@
 // every shape (one against one, one against many, many against one, many
 // against many, a line alone), faces within one voucher, opening rows per
 // currency and the cross-account filter.
-#include "modules/accounting/vqaClassesLedger.h"
+#include "modules/accounting/agent/vqaClassesLedger.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

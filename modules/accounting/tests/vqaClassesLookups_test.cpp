@@ -3,7 +3,7 @@
 // session: balances by day and journal, per currency and available after
 // held vouchers, currency rates, the lines' date range and months, the last
 // process of an account, vouchers by reference, and the balance caches.
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 
 #include "modules/accounting/tests/vqaBalancedLines.h"
 #include "modules/accounting/tests/vqaTestSession.h"

@@ -2,7 +2,7 @@
 // accounting and agenda schemas, for the logged-in administrator: the SMS
 // texts of a voucher's contacts, their rows in the agenda's SMS queue, and
 // one e-mail per contact address with its values escaped.
-#include "modules/accounting/vqaClassesNotices.h"
+#include "modules/accounting/kinds/vqaClassesNotices.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

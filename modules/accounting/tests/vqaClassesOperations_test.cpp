@@ -2,9 +2,9 @@
 // the accounting schema: operations and their items loaded in order, the
 // lines one operation registers in a writer for an amount, the voucher of an
 // operation payment, and the privileges the operations declare.
-#include "modules/accounting/vqaClassesOperations.h"
+#include "modules/accounting/kinds/vqaClassesOperations.h"
 
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 #include "modules/accounting/tests/vqaTestSession.h"
 
 #include "framework/engines/prmEnginesPrivileges.h"

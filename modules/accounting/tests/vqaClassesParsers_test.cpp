@@ -4,7 +4,7 @@
 // values updated or added; a rate history replaced by the lines with a date
 // and a rate; failed and refused imports leave nothing and no open
 // transaction. The voucher model's text form and the look-up records.
-#include "modules/accounting/vqaClassesParsers.h"
+#include "modules/accounting/agent/vqaClassesParsers.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -3,10 +3,10 @@
 // payer accounts by address, refunds, unknown currencies, a second import of
 // the same file, the file's digest as group id, all-or-nothing on an error,
 // and the files refused before any row is read.
-#include "modules/accounting/vqaClassesPayPal.h"
+#include "modules/accounting/kinds/vqaClassesPayPal.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 #include "modules/accounting/tests/vqaTestSession.h"
 
 #include "framework/objects/prmClassesLogger.h"

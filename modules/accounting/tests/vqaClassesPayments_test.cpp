@@ -3,10 +3,10 @@
 // inter-branch, broker, commission), held vouchers, rewrites in place and
 // deletion at 0, the kind's branch, operation payments, account processes
 // and memberships.
-#include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 #include "modules/accounting/tests/vqaTestSession.h"
 
 #include "platform/rtl/rtlDateTime.h"

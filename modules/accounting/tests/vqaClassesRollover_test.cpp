@@ -3,7 +3,7 @@
 // out, one voucher per branch balanced on "AccProfitLoss", today's rates)
 // and the loyalty points, run by the session's data round as user 0; and
 // the refusals that leave the new database untouched.
-#include "modules/accounting/vqaClassesRollover.h"
+#include "modules/accounting/agent/vqaClassesRollover.h"
 
 #include "modules/accounting/tests/vqaTestFirm.h"
 #include "modules/accounting/tests/vqaBalancedLines.h"

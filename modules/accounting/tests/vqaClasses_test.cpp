@@ -4,7 +4,7 @@
 // currency's name and the right it needs, branches, financial periods, the
 // user's defaults, the departments view "Accounts" on every connection of a
 // limited user, and the unit's registries.
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/dataserver/tests/vqdsServerTesting.h"
 #include "core/dataserver/vqdsClients.h"

@@ -1,8 +1,8 @@
 // The accounting column arrays: each lists its table's own columns in the
 // records' order (the element tables without the element columns), and the
 // view of the payment bundles' items names its columns as the database does.
-#include "modules/accounting/vqaConsts.h"
-#include "modules/accounting/vqaElements.h"
+#include "modules/accounting/records/vqaConsts.h"
+#include "modules/accounting/records/vqaElements.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
 

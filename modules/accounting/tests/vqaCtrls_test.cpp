@@ -1,7 +1,7 @@
 // The accounting combo boxes and the operation tag strip; the strip reads
 // the operation templates of a firm database of the test PostgreSQL.
-#include "modules/accounting/vqaCtrls.h"
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -1,7 +1,7 @@
 // The paid-value and payment-group choosers driven through their dialogs on
 // a firm database of the test PostgreSQL: the paid amount's bounds, paying
 // in full with Ctrl+Enter, and the groups of a kind by day and dealer.
-#include "modules/accounting/vqaDBCtrlsChoosersPays.h"
+#include "modules/accounting/controls/vqaDBCtrlsChoosersPays.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

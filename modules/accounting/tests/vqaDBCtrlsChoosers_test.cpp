@@ -1,7 +1,7 @@
 // The payment and payment-group choosers on a firm database of the test
 // PostgreSQL: open payments only, the direction and the search text, groups
 // of the kinds named on one day, and what confirming or cancelling answers.
-#include "modules/accounting/vqaDBCtrlsChoosers.h"
+#include "modules/accounting/controls/vqaDBCtrlsChoosers.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -1,8 +1,8 @@
 // The accounting look-up edits, boxes, check list and filter kinds on a firm
 // database of the test PostgreSQL with the accounting schema.
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
-#include "modules/accounting/vqaReports.h"
+#include "modules/accounting/reports/vqaReports.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -2,7 +2,7 @@
 // PostgreSQL: the kind's default currency, the hold state a new voucher is
 // born with, the header's totals, the side links a user's rights give, the
 // access-level restriction of navigation and the refusals of hidden lines.
-#include "modules/accounting/vqaDBForms.h"
+#include "modules/accounting/forms/vqaDBForms.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

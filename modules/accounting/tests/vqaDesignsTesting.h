@@ -8,7 +8,7 @@
 // writes them), and a report run with no stored design as the menu runs it is
 // printed to PDF, whose text pdftotext reads.
 
-#include "modules/accounting/vqaReports.h"
+#include "modules/accounting/reports/vqaReports.h"
 
 #include "core/model/vqeReports.h"
 

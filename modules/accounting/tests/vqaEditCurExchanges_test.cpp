@@ -4,9 +4,9 @@
 // the exchange and its balanced voucher written on OK, values of 0 refused,
 // the rates dialog writing history only for changed currencies, and both
 // dialogs pictured in either reading direction.
-#include "modules/accounting/EditCurExhange.h"
-#include "modules/accounting/vqaEditCurExchanges.h"
-#include "modules/accounting/vqaUtils.h"
+#include "modules/accounting/dialogs/EditCurExhange.h"
+#include "modules/accounting/dialogs/vqaEditCurExchanges.h"
+#include "modules/accounting/agent/vqaUtils.h"
 
 #include "modules/accounting/tests/vqaAddNewTesting.h"
 #include "modules/accounting/tests/vqaExchangesTesting.h"

@@ -1,7 +1,7 @@
 // The history row editor of the memberships on a firm database of the test
 // PostgreSQL: a row of another account is refused and logged, a row of the
 // account is written back in place.
-#include "modules/accounting/vqaEditMembership.h"
+#include "modules/accounting/dialogs/vqaEditMembership.h"
 
 #include "modules/accounting/tests/vqaMembershipsTesting.h"
 

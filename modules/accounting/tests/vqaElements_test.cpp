@@ -3,8 +3,8 @@
 // and 64-bit ids; the text key of the exchanges; and the account users'
 // secrets, kept only as hashes. (Reading a row alike from every source and
 // the columns in their order: vqaElementsRows_test.cpp.)
-#include "modules/accounting/vqaConsts.h"
-#include "modules/accounting/vqaElements.h"
+#include "modules/accounting/records/vqaConsts.h"
+#include "modules/accounting/records/vqaElements.h"
 #include "modules/accounting/tests/vqaAccountingRecords.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"

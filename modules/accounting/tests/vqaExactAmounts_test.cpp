@@ -4,7 +4,7 @@
 // and sums is tested in vqaVouWriter_test.cpp). A firm database of the
 // previous schema version, whose base amounts were doubles, is upgraded in
 // place with every row kept and each double carried as the decimal it shows.
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "modules/accounting/tests/vqaTestFirm.h"
 

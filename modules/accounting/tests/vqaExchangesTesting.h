@@ -7,7 +7,7 @@
 // with broker 61 and the exchange voucher kind 86; the administrator logged
 // in. Every form is freed and the message boxer given back at the end.
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -1,7 +1,7 @@
 // The audit grids of vouchers and payments and the currency rate history on a
 // firm database of the test PostgreSQL, the audit rows written by the
 // database's own triggers.
-#include "modules/accounting/vqaGridsAudits.h"
+#include "modules/accounting/grids/vqaGridsAudits.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -5,11 +5,11 @@
 // exchange's voucher with it; a new exchange of one currency on both sides
 // refused without a word; a user without the desk's rights refused new,
 // edit (the double click too) and delete.
-#include "modules/accounting/vqaGridsExchanges.h"
+#include "modules/accounting/grids/vqaGridsExchanges.h"
 
-#include "modules/accounting/EditCurExhange.h"
+#include "modules/accounting/dialogs/EditCurExhange.h"
 
-#include "modules/accounting/vqaClassesCurExchanges.h"
+#include "modules/accounting/kinds/vqaClassesCurExchanges.h"
 
 #include "modules/accounting/tests/vqaExchangesTesting.h"
 

@@ -2,9 +2,9 @@
 // low complete, and its rows and vouchers written, read back, replaced and
 // refused once paid, over a firm database with the accounting schema and the
 // administrator logged in.
-#include "modules/accounting/vqaGridsInstallments.h"
+#include "modules/accounting/grids/vqaGridsInstallments.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -3,9 +3,9 @@
 // write (lines, descriptor values, the posted voucher) and read; the
 // template lines' percentage-or-amount rule and round trip; the operation
 // payments a limited user sees; the users' options grid.
-#include "modules/accounting/vqaGridsOperations.h"
+#include "modules/accounting/grids/vqaGridsOperations.h"
 
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 #include "modules/accounting/tests/vqaTestSession.h"
 
 #include "framework/engines/prmEnginesValidator.h"

@@ -2,10 +2,10 @@
 // and the administrator logged in: the cell rules, the distribution of one
 // amount, the open installments it lists, and a group written as payments
 // and one multi-payment record, then read back from either.
-#include "modules/accounting/vqaGridsPayGroups.h"
+#include "modules/accounting/grids/vqaGridsPayGroups.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -2,12 +2,12 @@
 // exchanges and the accounts' descriptor groups table, the journal payment
 // dialog and the payment kinds' NewPayment, over a firm database with the
 // accounting schema and the administrator logged in.
-#include "modules/accounting/PayJournal.h"
-#include "modules/accounting/PayUtils.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaGridsDescriptors.h"
-#include "modules/accounting/vqaGridsPayments.h"
+#include "modules/accounting/dialogs/PayJournal.h"
+#include "modules/accounting/dialogs/PayUtils.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/controls/vqaGridsDescriptors.h"
+#include "modules/accounting/grids/vqaGridsPayments.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

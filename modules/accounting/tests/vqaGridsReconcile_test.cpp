@@ -3,9 +3,9 @@
 // and filters of the records, deleting exactly the ticked ones, the
 // conversions of open lines into the account's currency and branch, the
 // cell rules, the checks at save, and the lines and voucher a save writes.
-#include "modules/accounting/vqaGridsReconcile.h"
+#include "modules/accounting/grids/vqaGridsReconcile.h"
 
-#include "modules/accounting/vqaClassesCurDiff.h"
+#include "modules/accounting/agent/vqaClassesCurDiff.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

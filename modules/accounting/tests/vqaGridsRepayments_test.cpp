@@ -1,7 +1,7 @@
 // The early repayment grid and the held voucher lines grid, over a firm
 // database with the accounting schema and the administrator logged in.
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaGridsRepayments.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/grids/vqaGridsRepayments.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -4,7 +4,7 @@
 // complete actions, the checks before the save, the write and read of
 // "VouItems" with their descriptor values, voucher models, and the grid
 // painted in both reading directions.
-#include "modules/accounting/vqaGridsVouItems.h"
+#include "modules/accounting/grids/vqaGridsVouItems.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

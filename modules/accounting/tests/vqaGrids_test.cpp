@@ -3,8 +3,8 @@
 // and sub-account rule, and the descriptor columns of a voucher kind's
 // descriptor group on a firm database (made once, written as DscData keeps
 // them: dates "yyyy-mm-dd", times "hh:mm:ss", nothing for an empty cell).
-#include "modules/accounting/vqaGrids.h"
-#include "modules/accounting/vqaGridsVouItems.h"
+#include "modules/accounting/controls/vqaGrids.h"
+#include "modules/accounting/grids/vqaGridsVouItems.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -2,9 +2,9 @@
 // classes, their settings kept through the core's property tables, their
 // registration with the core, the payment kinds' virtual values, the default
 // currency of an exchange kind and the two archive managers.
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "platform/rtl/rtlPropTables.h"
 

@@ -5,9 +5,9 @@
 // activities of other records never; the CRM section opens the agenda's CRM
 // screen, and the three statement providers of the module register once, in
 // their order.
-#include "modules/accounting/vqaReportsActivities.h"
+#include "modules/accounting/reports/vqaReportsActivities.h"
 
-#include "modules/accounting/vqaReportsProcs.h"
+#include "modules/accounting/reports/vqaReportsProcs.h"
 #include "modules/accounting/tests/vqaEntireFirm.h"
 
 #include "framework/objects/prmClassesParams.h"

@@ -1,7 +1,7 @@
 // The ageing reports on the firm of the statement tests, with two more
 // customers: 13 with debits 100 and 50 against a credit of 120, and 14
 // whose credit of 40 comes ten days before its debit of 40 (balance 0).
-#include "modules/accounting/vqaReportsAges.h"
+#include "modules/accounting/reports/vqaReportsAges.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 

@@ -3,7 +3,7 @@
 // library registers both sections, payments first; a row keeps showing when
 // the elements it named are deleted; a row opens its audited document; and
 // the report's provider choice leaves the other section out.
-#include "modules/accounting/vqaReportsAudits.h"
+#include "modules/accounting/reports/vqaReportsAudits.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -1,6 +1,6 @@
 // The balance comparison on the firm of the statement tests, with its lines
 // spread over three branches (and some without a branch).
-#include "modules/accounting/vqaReportsCompare.h"
+#include "modules/accounting/reports/vqaReportsCompare.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 

@@ -1,7 +1,7 @@
 // The currency balances on the firm of the statement tests (account 11 with
 // lines in two currencies, account 20 on the other side), with today's
 // dollar rate moved to 3.80 and a rate history for the report currency.
-#include "modules/accounting/vqaReportsCurBalances.h"
+#include "modules/accounting/reports/vqaReportsCurBalances.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 

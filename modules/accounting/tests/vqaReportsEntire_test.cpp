@@ -4,7 +4,7 @@
 // lines, the last-process cut, and the merge of the providers' rows between
 // the vouchers (a provider registered twice prints twice, one that is not
 // printed takes part without rows).
-#include "modules/accounting/vqaReportsEntire.h"
+#include "modules/accounting/reports/vqaReportsEntire.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 

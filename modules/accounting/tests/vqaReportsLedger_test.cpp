@@ -2,7 +2,7 @@
 // the accounts with rows in tree order, the opening row and the rows without
 // a single cross account under the pseudo-account, the running balance, the
 // summary per cross account or per its parent, and an accounts list.
-#include "modules/accounting/vqaReportsLedger.h"
+#include "modules/accounting/reports/vqaReportsLedger.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -2,11 +2,11 @@
 // voucher lines with their base values and filters, the hold history of
 // vouchers, loyalty-point movements and currency exchanges, each kept to a
 // restricted user's departments whatever the parameters say.
-#include "modules/accounting/vqaReportsListings.h"
+#include "modules/accounting/reports/vqaReportsListings.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 #include "modules/accounting/tests/vqaTestFirm.h"
-#include "modules/accounting/vqaUtils.h"
+#include "modules/accounting/agent/vqaUtils.h"
 
 #include "framework/engines/prmLangs.h"
 #include "framework/graphics/prmGraphics.h"

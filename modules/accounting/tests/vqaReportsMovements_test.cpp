@@ -5,7 +5,7 @@
 // one block per account with a row per month and its totals, the show
 // options, a rejected first row, the currency totals, and the horizontal
 // report's document-kind columns.
-#include "modules/accounting/vqaReportsMovements.h"
+#include "modules/accounting/reports/vqaReportsMovements.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 

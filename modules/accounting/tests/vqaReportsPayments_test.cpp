@@ -3,7 +3,7 @@
 // rates, held vouchers only or none, the payments picked by id and by the
 // moving account's sub-tree, and a restricted user kept to his departments
 // whatever the parameters say.
-#include "modules/accounting/vqaReportsPayments.h"
+#include "modules/accounting/reports/vqaReportsPayments.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 

@@ -3,7 +3,7 @@
 // at each, the last process per account, a restricted user kept to his
 // departments whatever the parameters say, and the processes merged into the
 // statement of account between its vouchers.
-#include "modules/accounting/vqaReportsProcs.h"
+#include "modules/accounting/reports/vqaReportsProcs.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 

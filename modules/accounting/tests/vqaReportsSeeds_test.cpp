@@ -1,11 +1,11 @@
 // The accounting report seeds: the filters each offers, in order, and the
 // report form of a voucher-line report listing them in its filters grid on a
 // logged-in firm, left to right and right to left.
-#include "modules/accounting/vqaReportsSeeds.h"
+#include "modules/accounting/reports/vqaReportsSeeds.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaReportsVouchers.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/reports/vqaReportsVouchers.h"
 
 #include "core/screens/vqeFiltersGrid.h"
 #include "core/screens/vqeReportForm.h"

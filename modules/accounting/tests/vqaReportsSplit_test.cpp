@@ -1,6 +1,6 @@
 // The balance split by currency on the firm of the statement tests, with a
 // euro line on the customer account beside its liras and dollars.
-#include "modules/accounting/vqaReportsSplit.h"
+#include "modules/accounting/reports/vqaReportsSplit.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 

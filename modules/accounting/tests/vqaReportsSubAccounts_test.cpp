@@ -5,8 +5,8 @@
 // the next with each account's prior balance, the lines after the last
 // reconciliation, the rows each choice shows, the breakdown by currency and
 // descriptor text, and the report currency's rate of a line's day.
-#include "modules/accounting/vqaReportsSubAccounts.h"
-#include "modules/accounting/vqaReportsVouchers.h"
+#include "modules/accounting/reports/vqaReportsSubAccounts.h"
+#include "modules/accounting/reports/vqaReportsVouchers.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 

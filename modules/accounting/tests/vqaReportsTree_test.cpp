@@ -1,6 +1,6 @@
 // The account tree on the firm of the statement tests, with a final account,
 // a dealer, a lower limit and an element group on the customer account.
-#include "modules/accounting/vqaReportsTree.h"
+#include "modules/accounting/reports/vqaReportsTree.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 

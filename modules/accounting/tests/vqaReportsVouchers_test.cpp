@@ -4,7 +4,7 @@
 // totals; the account statement's blocks and running balance; the voucher
 // print's blocks, automatic lines left out, a restricted user kept from
 // vouchers he may not wholly see, and a print rendered to PDF.
-#include "modules/accounting/vqaReportsVouchers.h"
+#include "modules/accounting/reports/vqaReportsVouchers.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 #include "modules/accounting/tests/vqaTestFirm.h"

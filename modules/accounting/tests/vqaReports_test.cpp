@@ -4,7 +4,7 @@
 // empty book, an account without lines, one that balances to zero, a debit
 // account with a credit balance, vouchers over 2023 and 2024 in two
 // currencies, and two financial periods.
-#include "modules/accounting/vqaReports.h"
+#include "modules/accounting/reports/vqaReports.h"
 
 #include "modules/accounting/tests/vqaBalancedLines.h"
 #include "modules/accounting/tests/vqaTestFirm.h"

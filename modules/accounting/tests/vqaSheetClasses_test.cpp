@@ -5,7 +5,7 @@
 // filters, closing into final accounts, shown levels, comparison values,
 // chains of final accounts) and, on the test PostgreSQL, the stored designs,
 // the closing-stock entries and a balance sheet computed from vouchers.
-#include "modules/accounting/vqaSheetClasses.h"
+#include "modules/accounting/statements/vqaSheetClasses.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

@@ -2,7 +2,7 @@
 // and zero lines, when comparison values are computed, the statement and
 // comparison dates, the header rows of stored, empty, per-branch and
 // per-period designs, and the balance sheet printed to PDF.
-#include "modules/accounting/vqaSheetReports.h"
+#include "modules/accounting/statements/vqaSheetReports.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 

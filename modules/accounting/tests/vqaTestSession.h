@@ -4,7 +4,7 @@
 // through a session of the core's list, with the accounting agent open, as
 // the accounting tests that read through the session and the agent need it.
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "modules/accounting/tests/vqaTestFirm.h"
 

@@ -4,7 +4,7 @@
 // rewrites in place, deletes, the caller's transaction doomed by a failure,
 // the exact base amounts and what the books sum of them), with the client's
 // own language store loaded.
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "modules/accounting/tests/vqaTestFirm.h"
 

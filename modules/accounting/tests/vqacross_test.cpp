@@ -3,9 +3,9 @@
 // direction names (from the client's language store) and colours, the
 // currency prices, the balance set of an account, the double entries and the
 // common table of the voucher reference-data providers.
-#include "modules/accounting/vqaClassesWriter.h"
-#include "modules/accounting/vqaUtils.h"
-#include "modules/accounting/vqacross.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaUtils.h"
+#include "modules/accounting/records/vqacross.h"
 
 #include "modules/accounting/tests/vqaTestFirm.h"
 

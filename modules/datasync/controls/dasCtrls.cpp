@@ -4,7 +4,7 @@
 #include "modules/datasync/controls/dasGrids.h"
 #include "modules/datasync/controls/vqposUserOptions.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 #include "modules/pos/vqposSyncClasses.h"
 
 #include "framework/database/prmDB.h"

@@ -2,7 +2,7 @@
 
 #include "modules/datasync/records/dasElements.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 #include "modules/stock/agent/stcClassesBuffers.h"
 #include "modules/stock/grids/stcGrids.h"
 #include "modules/stock/grids/stcGridsBarcodes.h"

@@ -6,7 +6,7 @@
 #include "modules/datasync/plugin/TrvMasterData.h"
 #include "modules/datasync/controls/dasGrids.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include <memory>
 #include <string>

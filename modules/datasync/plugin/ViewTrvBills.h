@@ -11,7 +11,7 @@
 #include "modules/datasync/controls/dasGrids.h"
 #include "modules/datasync/plugin/dasSetAsideBar.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"

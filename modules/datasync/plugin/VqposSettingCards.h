@@ -10,7 +10,7 @@
 #include "modules/datasync/controls/dasDBCtrls.h"
 #include "modules/datasync/controls/dasGrids.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"

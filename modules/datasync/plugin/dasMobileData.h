@@ -13,7 +13,7 @@
 #include "modules/datasync/controls/dasCtrls.h"
 #include "modules/datasync/controls/dasDBCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/controls/prmCtrlsToggles.h"

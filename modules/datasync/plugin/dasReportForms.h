@@ -9,7 +9,7 @@
 
 #include "modules/datasync/controls/dasDBCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/agenda/agnDBCtrls.h"
 #include "modules/stock/controls/stcDBCtrls.h"
 

@@ -16,7 +16,7 @@
 #include "modules/datasync/controls/dasDBCtrls.h"
 #include "modules/datasync/syncers/vqposSyncUtils.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/grids/prmColumns.h"

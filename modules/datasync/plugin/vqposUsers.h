@@ -8,7 +8,7 @@
 #include "modules/datasync/controls/dasCtrls.h"
 #include "modules/datasync/controls/dasDBCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

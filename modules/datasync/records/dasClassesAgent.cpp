@@ -3,8 +3,8 @@
 #include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/records/dasCasioDevices.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 #include "modules/stock/agent/stcClassesAgent.h"
 
 #include "core/users/vqClasses.h"

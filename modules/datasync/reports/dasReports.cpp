@@ -5,7 +5,7 @@
 
 #include "modules/stock/reports/stcReportsPrints.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/users/vqClasses.h"
 

@@ -20,7 +20,7 @@
 
 #include "modules/stock/reports/stcReports.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "framework/objects/prmClassesLists.h"
 

@@ -20,8 +20,8 @@
 #include "modules/datasync/syncers/aldSyncUtils.h"
 #include "modules/datasync/records/dasPosting.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/database/prmPostgre.h"

@@ -3,10 +3,10 @@
 #include "modules/datasync/records/dasCasioDevices.h"
 #include "modules/datasync/records/dasPosting.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesPayments.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/database/prmPostgre.h"

@@ -3,7 +3,7 @@
 
 #include "modules/datasync/syncers/trvSyncUtils.h"
 
-#include "modules/accounting/vqaClassesParsers.h"
+#include "modules/accounting/agent/vqaClassesParsers.h"
 
 #include "core/model/vqeClasses.h"
 

@@ -16,10 +16,10 @@
 #include "modules/datasync/records/dasPosting.h"
 #include "modules/datasync/syncers/trvSyncUtils.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesPayments.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/database/prmPostgre.h"

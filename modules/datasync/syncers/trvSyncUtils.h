@@ -29,7 +29,7 @@
 #include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/syncers/vqfxSyncClasses.h"
 
-#include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "framework/sql/prmSQL.h"

@@ -1,6 +1,6 @@
 #include "modules/datasync/syncers/vqposSyncUtils.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/dataserver/vqdsClients.h"
 

@@ -13,9 +13,9 @@
 #include "modules/datasync/syncers/dasPointExports.h"
 #include "modules/datasync/syncers/dasPointScript.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 #include "modules/pos/vqposSyncClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/agent/stcClassesPrices.h"

@@ -18,9 +18,9 @@
 #include "modules/datasync/records/dasPosting.h"
 #include "modules/datasync/syncers/vqposSyncUtils.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/database/prmPostgre.h"

@@ -10,7 +10,7 @@
 #include "modules/datasync/tests/dasFirmDatabase.h"
 #include "modules/datasync/tests/dasLogLines.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "base/db/tests/kvcSQLiteTesting.h"

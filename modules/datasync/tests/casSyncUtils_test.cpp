@@ -9,8 +9,8 @@
 #include "modules/datasync/records/dasCasioDevices.h"
 #include "modules/datasync/tests/dasPostingTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 

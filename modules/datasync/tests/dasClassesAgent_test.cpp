@@ -5,8 +5,8 @@
 #include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/agent/stcClassesAgent.h"
 

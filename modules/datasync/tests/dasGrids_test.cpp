@@ -11,7 +11,7 @@
 #include "modules/datasync/records/dasCasioDevices.h"
 #include "modules/datasync/records/dasClasses.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/pos/vqposSyncClasses.h"
 #include "modules/stock/agent/stcClassesAgent.h"
 

@@ -6,7 +6,7 @@
 #include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"

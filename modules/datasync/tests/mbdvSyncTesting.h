@@ -12,8 +12,8 @@
 #include "modules/datasync/tests/dasPostingTesting.h"
 #include "modules/datasync/syncers/vqfxSyncClassesDevices.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/orders/records/ordClassesAgent.h"
 #include "modules/orders/records/ordClassesKinds.h"
 #include "modules/stock/agent/stcClassesKinds.h"

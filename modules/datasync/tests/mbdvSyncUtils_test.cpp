@@ -10,8 +10,8 @@
 #include "modules/datasync/syncers/mbdvSyncUtils.h"
 #include "modules/datasync/tests/mbdvSyncTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/orders/records/ordClassesAgent.h"
 #include "modules/orders/records/ordClassesKinds.h"
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"

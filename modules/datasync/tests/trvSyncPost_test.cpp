@@ -10,8 +10,8 @@
 #include "modules/datasync/syncers/trvSyncUtils.h"
 #include "modules/datasync/tests/dasPostingTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/objects/prmClassesLogger.h"

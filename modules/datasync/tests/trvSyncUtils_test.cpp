@@ -11,9 +11,9 @@
 #include "modules/datasync/tests/dasFirmDatabase.h"
 #include "modules/datasync/tests/dasLogLines.h"
 
-#include "modules/accounting/vqaClassesParsers.h"
+#include "modules/accounting/agent/vqaClassesParsers.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "core/dataserver/tests/vqdsServerTesting.h"

@@ -11,7 +11,7 @@
 #include "modules/datasync/tests/dasFirmDatabase.h"
 #include "modules/datasync/tests/dasLogLines.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 #include "modules/stock/tests/stcZatcaPortalTesting.h"

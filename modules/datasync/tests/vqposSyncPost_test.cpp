@@ -13,8 +13,8 @@
 #include "modules/datasync/syncers/vqposSyncUtils.h"
 #include "modules/datasync/tests/dasPostingTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/engines/tests/prmShippedLanguage.h"

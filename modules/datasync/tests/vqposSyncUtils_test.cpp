@@ -12,8 +12,8 @@
 #include "modules/datasync/tests/dasLogLines.h"
 #include "modules/datasync/tests/vqposPointTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/pos/vqposSyncClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 

@@ -2,7 +2,7 @@
 
 // The simple stock reports' bases (unit smpsReports).
 
-#include "modules/accounting/vqaReports.h"
+#include "modules/accounting/reports/vqaReports.h"
 
 #include <string>
 

@@ -12,7 +12,7 @@
 
 #include "modules/guarantees/lightstock/smpsCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/stock/controls/stcDBCtrls.h"
 #include "modules/stock/grids/stcGridsMatUnits.h"
 

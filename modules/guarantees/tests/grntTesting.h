@@ -7,7 +7,7 @@
 
 #include "modules/guarantees/grntClasses.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/model/tests/vqeModuleFirm.h"

@@ -4,10 +4,10 @@
 #include "modules/hotel/records/htlClassesAgent.h"
 #include "modules/hotel/records/htlUtils.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/controls/vqaGrids.h"
 #include "modules/stock/agent/stcClassesAgent.h"
 
 #include "core/session/vqeSessions.h"

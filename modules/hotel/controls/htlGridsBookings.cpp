@@ -4,7 +4,7 @@
 
 #include "modules/hotel/records/htlConsts.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -4,7 +4,7 @@
 #include "modules/hotel/forms/htlPayments.h"
 #include "modules/hotel/records/htlUtils.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/stock/agent/stcClassesAgent.h"
 
 #include "core/screens/vqeDialogControls.h"

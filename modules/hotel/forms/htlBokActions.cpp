@@ -4,9 +4,9 @@
 #include "modules/hotel/records/htlConsts.h"
 #include "modules/hotel/records/htlUtils.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaDialogPlace.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/controls/vqaDialogPlace.h"
 #include "modules/stock/agent/stcClassesPrices.h"
 
 #include "core/screens/vqeActivities.h"

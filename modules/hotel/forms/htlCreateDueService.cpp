@@ -4,8 +4,8 @@
 #include "modules/hotel/records/htlClassesAgent.h"
 #include "modules/hotel/records/htlUtils.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 #include "modules/stock/agent/stcClassesAgent.h"
 
 #include "core/screens/vqeScreensLayout.h"

@@ -16,7 +16,7 @@
 #include "modules/hotel/controls/htlClassesKinds.h"
 #include "modules/hotel/controls/htlDBCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"

@@ -5,7 +5,7 @@
 #include "modules/hotel/records/htlClassesAgent.h"
 #include "modules/hotel/forms/htlEditBokContract.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

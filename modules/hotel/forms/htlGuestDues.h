@@ -11,7 +11,7 @@
 #include "modules/hotel/controls/htlDBCtrls.h"
 #include "modules/hotel/controls/htlGrids.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -4,7 +4,7 @@
 #include "modules/hotel/records/htlClassesAgent.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
 
-#include "modules/accounting/AddNewAccount.h"
+#include "modules/accounting/dialogs/AddNewAccount.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/session/vqeSessions.h"

@@ -11,8 +11,8 @@
 // card and its insert right, and a user without them, or a dialog opened
 // without a look-up, can only cancel. Main thread only.
 
-#include "modules/accounting/vqaAddNewBase.h"
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/dialogs/vqaAddNewBase.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/vqeDscDataGrid.h"
 

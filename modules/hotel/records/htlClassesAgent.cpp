@@ -1,7 +1,7 @@
 #include "modules/hotel/records/htlClassesAgent.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/users/vqClasses.h"

@@ -18,7 +18,7 @@
 #include "modules/stock/agent/stcClassesBuffers.h"
 #include "modules/stock/agent/stcClassesWriter.h"
 
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/params/pmpClassesParams.h"

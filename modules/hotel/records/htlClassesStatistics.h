@@ -20,7 +20,7 @@
 // arrays "Rooms" and "Bookings" of a JSON object, with their rates (SafeRate:
 // two places) and display texts.
 
-#include "modules/accounting/vqaSheetClasses.h"
+#include "modules/accounting/statements/vqaSheetClasses.h"
 
 #include "framework/params/pmpClassesJson.h"
 

@@ -1,6 +1,6 @@
 #include "modules/hotel/records/htlConsts.h"
 
-#include "modules/accounting/vqaConsts.h"
+#include "modules/accounting/records/vqaConsts.h"
 
 #include "core/session/vqeElements.h"
 

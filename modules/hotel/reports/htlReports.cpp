@@ -5,7 +5,7 @@
 #include "modules/hotel/records/htlConsts.h"
 #include "modules/hotel/controls/htlDBCtrls.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/reports/stcReportsPrints.h"
 
 #include "core/session/vqeSessions.h"

@@ -19,10 +19,10 @@
 
 #include "modules/hotel/records/htlElements.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
-#include "modules/accounting/vqaReports.h"
-#include "modules/accounting/vqaReportsMovements.h"
-#include "modules/accounting/vqaReportsVouchers.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
+#include "modules/accounting/reports/vqaReports.h"
+#include "modules/accounting/reports/vqaReportsMovements.h"
+#include "modules/accounting/reports/vqaReportsVouchers.h"
 #include "modules/stock/reports/stcReportsBalances.h"
 #include "modules/stock/reports/stcReportsCosts.h"
 

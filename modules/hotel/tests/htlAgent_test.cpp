@@ -27,7 +27,7 @@
 #include "modules/hotel/records/htlUtils.h"
 #include "modules/hotel/tests/htlFirmDatabase.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClassesAgent.h"
 #include "modules/stock/reports/stcReportsPrints.h"
 #include "modules/stock/tests/stcWriterFirm.h"

@@ -14,8 +14,8 @@
 #include "modules/hotel/records/htlUtils.h"
 #include "modules/hotel/tests/htlFirmDatabase.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/stock/agent/stcClassesAgent.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 

@@ -5,8 +5,8 @@
 #include "modules/medical/medClassesNotices.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 #include "modules/documents/vqrDBCtrls.h"
 #include "modules/stock/agent/stccross.h"
 

@@ -18,7 +18,7 @@
 #include "modules/medical/medClassesBills.h"
 #include "modules/medical/medDBCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/services/srvDBCtrls.h"
 #include "modules/services/srvGrids.h"
 #include "modules/stock/controls/stcDBCtrls.h"

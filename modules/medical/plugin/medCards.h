@@ -15,7 +15,7 @@
 #include "modules/medical/medDBCtrls.h"
 #include "modules/medical/medGrids.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/services/srvDBCtrls.h"
 #include "modules/services/srvGrids.h"
 #include "modules/stock/controls/stcDBCtrls.h"

@@ -8,8 +8,8 @@
 #include "modules/medical/medConsts.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"

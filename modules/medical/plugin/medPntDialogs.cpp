@@ -5,9 +5,9 @@
 #include "modules/medical/medClassesNotices.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 #include "modules/services/srvClasses.h"
 #include "modules/stock/forms/stcSimplePayInternal.h"
 

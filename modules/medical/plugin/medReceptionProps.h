@@ -13,7 +13,7 @@
 #include "modules/medical/medClassesKinds.h"
 #include "modules/medical/medDBCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/agenda/agnDBCtrls.h"
 
 #include "core/users/vqClasses.h"

@@ -9,7 +9,7 @@
 
 #include "modules/medical/medDBCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/services/srvDBCtrls.h"
 
 #include "framework/controls/prmCtrlsButtons.h"

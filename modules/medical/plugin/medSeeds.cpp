@@ -21,7 +21,7 @@
 #include "modules/services/ServicesPay.h"
 #include "modules/services/srvClasses.h"
 
-#include "modules/accounting/vqaReportsSeeds.h"
+#include "modules/accounting/reports/vqaReportsSeeds.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeManageMuniments.h"

@@ -3,9 +3,9 @@
 #include "modules/medical/medClasses.h"
 #include "modules/medical/medClassesBills.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/services/srvClasses.h"
 #include "modules/stock/agent/stccross.h"
 

@@ -8,7 +8,7 @@
 #include "modules/medical/medClassesBills.h"
 #include "modules/medical/tests/medFirmDatabase.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/services/srvClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"

@@ -11,7 +11,7 @@
 #include "modules/medical/medClassesKinds.h"
 #include "modules/medical/tests/medFirmDatabase.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/services/srvClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"

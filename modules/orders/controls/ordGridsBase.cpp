@@ -7,7 +7,7 @@
 #include "modules/stock/grids/stcGridsCols.h"
 #include "modules/stock/grids/stcGridsSerials.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/session/vqeSessions.h"
 

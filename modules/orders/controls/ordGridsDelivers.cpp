@@ -7,7 +7,7 @@
 #include "modules/stock/agent/stcClassesMoney.h"
 #include "modules/stock/grids/stcGridsSerials.h"
 
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmEnginesValidator.h"

@@ -5,8 +5,8 @@
 
 #include "modules/stock/agent/stcClassesPrices.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "framework/dbcontrols/prmDBGrids.h"
 #include "framework/engines/prmEnginesMenus.h"

@@ -20,7 +20,7 @@
 #include "modules/stock/grids/stcGrids.h"
 #include "modules/stock/grids/stcGridsMbrGroups.h"
 
-#include "modules/accounting/vqaGridsAudits.h"
+#include "modules/accounting/grids/vqaGridsAudits.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeDscDataGrid.h"

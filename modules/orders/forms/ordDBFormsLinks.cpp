@@ -11,7 +11,7 @@
 #include "modules/stock/agent/stcClassesAgent.h"
 #include "modules/stock/grids/stcGridsBase.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/vqe.h"
 #include "core/session/vqeSessions.h"

@@ -3,7 +3,7 @@
 #include "modules/orders/records/ordConsts.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeScreensLayout.h"

@@ -10,7 +10,7 @@
 
 #include "modules/stock/controls/stcCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "framework/controls/prmCtrlsDate.h"
 

@@ -14,7 +14,7 @@
 // such a list raises EprmException naming the parameter. Texts go in bound,
 // numbers as the program's own integers.
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 #include "modules/stock/agent/stcClassesBills.h"
 
 #include <memory>

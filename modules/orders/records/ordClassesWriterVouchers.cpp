@@ -19,7 +19,7 @@
 #include "modules/stock/agent/stcClassesMoney.h"
 #include "modules/stock/agent/stccross.h"
 
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"

@@ -13,8 +13,8 @@
 #include "modules/stock/agent/stcClassesBalances.h"
 #include "modules/stock/agent/stcClassesMoney.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"

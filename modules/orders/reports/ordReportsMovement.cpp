@@ -6,9 +6,9 @@
 
 #include "modules/stock/reports/stcReportsStatement.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesBalances.h"
-#include "modules/accounting/vqaReportsMovementsBase.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
+#include "modules/accounting/reports/vqaReportsMovementsBase.h"
 
 #include "core/users/vqClasses.h"
 

@@ -11,8 +11,8 @@
 #include "modules/stock/agent/stcClassesBills.h"
 #include "modules/stock/agent/stcClassesProduction.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 #include "modules/documents/vqrESign.h"
 
 #include "core/session/vqeSessions.h"

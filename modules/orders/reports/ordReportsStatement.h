@@ -23,7 +23,7 @@
 
 #include "modules/stock/reports/stcReportsStatement.h"
 
-#include "modules/accounting/vqaReportsEntire.h"
+#include "modules/accounting/reports/vqaReportsEntire.h"
 
 #include "core/admin/vqdbaReports.h"
 

@@ -8,7 +8,7 @@
 // discount; the voucher rules of the request kinds, one table of cases.
 #include "modules/orders/tests/ordWriterFirm.h"
 
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include <gtest/gtest.h>
 

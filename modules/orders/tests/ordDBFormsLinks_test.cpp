@@ -11,7 +11,7 @@
 #include "modules/stock/agent/stcClassesEInvoice.h"
 #include "modules/stock/forms/stcDBForms.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/documents/vqrESign.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"

@@ -13,7 +13,7 @@
 
 #include "modules/orders/tests/ordWriterFirm.h"
 
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"

@@ -10,7 +10,7 @@
 #include "modules/orders/tests/ordReportsFirm.h"
 
 #include "modules/accounting/tests/vqaDesignsTesting.h"
-#include "modules/accounting/vqaReportsEntire.h"
+#include "modules/accounting/reports/vqaReportsEntire.h"
 
 #include <gtest/gtest.h>
 

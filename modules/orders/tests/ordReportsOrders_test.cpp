@@ -5,7 +5,7 @@
 #include "modules/orders/tests/ordReportsFirm.h"
 #include "modules/orders/tests/ordSessionTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"

@@ -12,8 +12,8 @@
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/agent/stcClassesBills.h"
 
-#include "modules/accounting/vqaClassesWriter.h"
-#include "modules/accounting/vqaReportsEntire.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
+#include "modules/accounting/reports/vqaReportsEntire.h"
 
 #include "core/admin/vqdbaReports.h"
 

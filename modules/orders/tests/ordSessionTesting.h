@@ -6,7 +6,7 @@
 // each noting when the session opens and closes it; a recording message box.
 #include "modules/orders/records/ordClasses.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/services/srvClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 

@@ -23,7 +23,7 @@
 #include "modules/salaries/salDBCtrls.h"
 #include "modules/salaries/salGrids.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeManageMuniments.h"

@@ -6,7 +6,7 @@
 #include "modules/salaries/salClasses.h"
 #include "modules/salaries/tests/salAgentTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/tests/vqeSessionTesting.h"

@@ -10,7 +10,7 @@
 
 #include "modules/salaries/tests/salPayrollFixture.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/model/tests/vqeRecordRows.h"
 #include "core/screens/tests/vqeScreensTesting.h"

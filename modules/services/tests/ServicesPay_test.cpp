@@ -9,7 +9,7 @@
 #include "modules/services/ServicesPay.h"
 #include "modules/services/tests/srvFormsTesting.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "framework/dbcontrols/prmExtend.h"
 

@@ -8,8 +8,8 @@
 #include "modules/services/srvBills.h"
 #include "modules/services/tests/srvFormsTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/screens/tests/vqePictureChecks.h"
 #include "framework/dbcontrols/prmExtend.h"

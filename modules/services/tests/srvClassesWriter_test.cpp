@@ -6,7 +6,7 @@
 #include "modules/services/srvClassesWriter.h"
 #include "modules/services/tests/srvSessionFirm.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/users/vqClasses.h"

@@ -7,8 +7,8 @@
 #include "modules/services/srvClasses.h"
 #include "modules/services/tests/srvFirmDatabase.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/tests/vqeSessionTesting.h"

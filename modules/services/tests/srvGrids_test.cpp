@@ -9,7 +9,7 @@
 #include "modules/services/srvGrids.h"
 #include "modules/services/tests/srvSessionFirm.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"

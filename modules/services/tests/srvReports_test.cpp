@@ -10,7 +10,7 @@
 #include "modules/services/srvClasses.h"
 #include "modules/services/tests/srvSessionFirm.h"
 
-#include "modules/accounting/vqaReportsEntire.h"
+#include "modules/accounting/reports/vqaReportsEntire.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/model/vqeDscData.h"

@@ -6,7 +6,7 @@
 #include "modules/services/srvClasses.h"
 #include "modules/services/tests/srvFirmDatabase.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
 

@@ -33,7 +33,7 @@
 // (stcClasses::stcAgent()); without one they raise EprmException. Nothing
 // here writes. Database errors propagate. Main thread.
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "framework/params/pmpClassesBalance.h"
 #include "framework/sql/prmSQL.h"

@@ -2,7 +2,7 @@
 
 #include "modules/stock/agent/stcClassesAgent.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/objects/prmClassesLogger.h"

@@ -16,7 +16,7 @@
 // Money amounts are Currency (four decimals, ties to even); the prices,
 // rates and sizes of a bill line are doubles.
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/model/vqeReports.h"

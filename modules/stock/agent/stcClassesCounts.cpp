@@ -10,7 +10,7 @@
 #include "modules/stock/agent/stcClassesPrices.h"
 #include "modules/stock/agent/stcClassesWriter.h"
 
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"

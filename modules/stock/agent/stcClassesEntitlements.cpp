@@ -5,10 +5,10 @@
 #include "modules/stock/agent/stcClassesWriter.h"
 #include "modules/stock/agent/stccross.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -19,7 +19,7 @@
 // stcClasses::SelectAccPaymentJournals(). Until the screens fill them a kind
 // logs that the dialog is not available and answers false, writing nothing.
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlPropTables.h"

@@ -6,7 +6,7 @@
 #include "modules/stock/agent/stcClassesAgent.h"
 #include "modules/stock/agent/stcClassesKinds.h"
 
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"

@@ -6,7 +6,7 @@
 #include "modules/stock/agent/stcClassesBills.h"
 #include "modules/stock/agent/stcClassesKinds.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
 

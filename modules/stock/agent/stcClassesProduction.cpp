@@ -9,7 +9,7 @@
 #include "modules/stock/agent/stcClassesWriter.h"
 #include "modules/stock/agent/stccross.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"

@@ -5,8 +5,8 @@
 
 #include "modules/stock/agent/stcClasses.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesNotices.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesNotices.h"
 
 #include "core/session/vqeSessions.h"
 

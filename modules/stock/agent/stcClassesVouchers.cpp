@@ -17,9 +17,9 @@
 #include "modules/stock/agent/stcClassesMoney.h"
 #include "modules/stock/agent/stccross.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/engines/prmLangs.h"
 

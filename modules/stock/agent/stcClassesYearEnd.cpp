@@ -11,7 +11,7 @@
 #include "modules/stock/agent/stcClassesWriter.h"
 #include "modules/stock/agent/stccross.h"
 
-#include "modules/accounting/vqaClassesClosing.h"
+#include "modules/accounting/agent/vqaClassesClosing.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"

@@ -12,8 +12,8 @@
 // destination through the session logged in there; database errors
 // propagate. Main thread only.
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaSheetClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/statements/vqaSheetClasses.h"
 
 #include "framework/objects/prmClassesEntities.h"
 #include "framework/params/pmpClassesBalance.h"

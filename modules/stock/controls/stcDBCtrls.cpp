@@ -6,7 +6,7 @@
 #include "modules/stock/agent/stcClassesAgent.h"
 #include "modules/stock/agent/stcClassesMatLookups.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/vqePickers.h"
 #include "core/session/vqeElements.h"

@@ -15,7 +15,7 @@
 
 #include "modules/stock/controls/stcCtrls.h"
 
-#include "modules/accounting/vqaGridsPayGroups.h"
+#include "modules/accounting/grids/vqaGridsPayGroups.h"
 
 #include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/params/pmpClassesParams.h"

@@ -5,7 +5,7 @@
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/agent/stccross.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -7,7 +7,7 @@
 #include "modules/stock/agent/stcClassesMatLookups.h"
 #include "modules/stock/forms/stcDBForms.h"
 
-#include "modules/accounting/AddNewAccount.h"
+#include "modules/accounting/dialogs/AddNewAccount.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/session/vqeSessions.h"

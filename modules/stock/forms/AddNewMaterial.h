@@ -19,7 +19,7 @@
 #include "modules/stock/controls/stcDBCtrls.h"
 #include "modules/stock/grids/stcGridsMbrGroups.h"
 
-#include "modules/accounting/vqaAddNewBase.h"
+#include "modules/accounting/dialogs/vqaAddNewBase.h"
 
 #include "framework/controls/prmCtrlsButtons.h"
 

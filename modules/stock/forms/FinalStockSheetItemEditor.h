@@ -7,7 +7,7 @@
 // is refused. The editor joins the statement engine for both kinds when the
 // library loads. Main thread only.
 
-#include "modules/accounting/SheetItemEditor.h"
+#include "modules/accounting/forms/SheetItemEditor.h"
 
 #include "framework/controls/prmCtrlsToggles.h"
 

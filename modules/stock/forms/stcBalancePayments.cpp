@@ -2,10 +2,10 @@
 
 #include "modules/stock/forms/stcPayments.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
-#include "modules/accounting/vqaClassesPayments.h"
-#include "modules/accounting/vqaDialogPlace.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
+#include "modules/accounting/controls/vqaDialogPlace.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

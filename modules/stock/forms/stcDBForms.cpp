@@ -7,12 +7,12 @@
 #include "modules/stock/agent/stcClassesEInvoice.h"
 #include "modules/stock/agent/stcClassesKinds.h"
 
-#include "modules/accounting/PayUtils.h"
-#include "modules/accounting/vqaClassesActions.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesNotices.h"
-#include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/dialogs/PayUtils.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesNotices.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/screens/vqeSelectModel.h"

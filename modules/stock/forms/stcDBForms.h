@@ -29,8 +29,8 @@
 
 #include "modules/stock/agent/stcClasses.h"
 
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaDBForms.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/forms/vqaDBForms.h"
 
 #include "framework/objects/prmClassesEntities.h"
 

@@ -9,8 +9,8 @@
 #include "modules/stock/agent/stcClassesOps.h"
 #include "modules/stock/grids/stcGridsItems.h"
 
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "modules/documents/vqrClasses.h"
 

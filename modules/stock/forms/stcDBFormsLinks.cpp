@@ -11,8 +11,8 @@
 #include "modules/stock/grids/stcGridsCols.h"
 #include "modules/stock/grids/stcGridsItems.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -5,8 +5,8 @@
 #include "modules/stock/agent/stcClassesCounts.h"
 #include "modules/stock/agent/stcClassesKinds.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaDialogPlace.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/controls/vqaDialogPlace.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeManageParsers.h"

@@ -20,7 +20,7 @@
 #include "modules/stock/controls/stcDBCtrls.h"
 #include "modules/stock/grids/stcGridsCounts.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/documents/vqrDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"

@@ -4,8 +4,8 @@
 
 #include "modules/stock/agent/stcClassesAgent.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaDialogPlace.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/controls/vqaDialogPlace.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

@@ -18,7 +18,7 @@
 #include "modules/stock/controls/stcCtrls.h"
 #include "modules/stock/grids/stcGridsEntitlements.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsEdit.h"

@@ -2,7 +2,7 @@
 
 #include "modules/stock/forms/stcGetBilPay.h"
 
-#include "modules/accounting/vqaDialogPlace.h"
+#include "modules/accounting/controls/vqaDialogPlace.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

@@ -5,7 +5,7 @@
 // required, the rest shown as it is typed.
 // Main thread only.
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/users/vqClasses.h"
 

@@ -4,10 +4,10 @@
 #include "modules/stock/agent/stcClassesAgent.h"
 #include "modules/stock/forms/stcPointPayments.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaClassesPayments.h"
-#include "modules/accounting/vqaDialogPlace.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
+#include "modules/accounting/controls/vqaDialogPlace.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

@@ -16,8 +16,8 @@
 // stock plug-in calls it when it loads.
 // Main thread only.
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

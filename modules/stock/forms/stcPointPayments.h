@@ -10,9 +10,9 @@
 
 #include "modules/stock/controls/stcCtrls.h"
 
-#include "modules/accounting/vqaClassesBuffers.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/agent/vqaClassesBuffers.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -12,7 +12,7 @@
 #include "modules/stock/grids/stcGridsCols.h"
 #include "modules/stock/grids/stcGridsMatUnits.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "framework/controls/prmCtrlsComplete.h"
 #include "framework/controls/prmCtrlsEdit.h"

@@ -6,7 +6,7 @@
 #include "modules/stock/grids/stcGridsCols.h"
 #include "modules/stock/grids/stcGridsSerials.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -24,8 +24,8 @@
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/grids/stcGrids.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "framework/engines/prmEnginesDevices.h"
 #include "framework/params/pmpClasses.h"

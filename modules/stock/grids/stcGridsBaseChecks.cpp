@@ -5,7 +5,7 @@
 #include "modules/stock/grids/stcGridsBase.h"
 #include "modules/stock/grids/stcGridsBaseMath.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"

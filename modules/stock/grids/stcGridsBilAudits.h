@@ -9,7 +9,7 @@
 // Main thread only; both read on the ERP session's transaction with the ids
 // bound. A database error while reading goes to the caller.
 
-#include "modules/accounting/vqaGridsAudits.h"
+#include "modules/accounting/grids/vqaGridsAudits.h"
 
 #include "core/screens/vqeDscDataGrid.h"
 

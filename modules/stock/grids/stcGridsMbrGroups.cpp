@@ -8,7 +8,7 @@
 #include "modules/stock/grids/stcGridsBarcodes.h"
 #include "modules/stock/grids/stcGridsMatUnits.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -5,7 +5,7 @@
 
 #include "modules/stock/agent/stcClassesNotes.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -6,9 +6,9 @@
 #include "modules/stock/agent/stcClassesKinds.h"
 #include "modules/stock/agent/stcClassesOps.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesLookups.h"
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "framework/dbcontrols/prmDBSQLHelper.h"
 #include "framework/engines/prmEnginesValidator.h"

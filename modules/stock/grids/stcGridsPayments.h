@@ -18,8 +18,8 @@
 
 #include "modules/stock/agent/stcClassesKinds.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaGridsPayGroups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/grids/vqaGridsPayGroups.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -7,7 +7,7 @@
 #include "modules/stock/agent/stcClassesMatData.h"
 #include "modules/stock/grids/stcGridsMatUnits.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/dbcontrols/prmDBCtrls.h"

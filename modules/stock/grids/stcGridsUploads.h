@@ -22,7 +22,7 @@
 #include "modules/stock/agent/stcClassesSending.h"
 #include "modules/stock/controls/stcCtrls.h"
 
-#include "modules/accounting/vqaGridsPayGroups.h"
+#include "modules/accounting/grids/vqaGridsPayGroups.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -5,7 +5,7 @@
 #include "modules/stock/agent/stcClassesKinds.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/users/vqClasses.h"

@@ -13,7 +13,7 @@
 #include "modules/stock/controls/stcDBCtrls.h"
 #include "modules/stock/grids/stcGridsItems.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

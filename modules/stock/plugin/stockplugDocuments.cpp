@@ -8,7 +8,7 @@
 #include "modules/stock/forms/stcSelectBills.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"

@@ -27,7 +27,7 @@
 #include "modules/stock/grids/stcGridsItems.h"
 #include "modules/stock/grids/stcGridsPayments.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -6,7 +6,7 @@
 #include "modules/stock/agent/stcClassesNotes.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
-#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"

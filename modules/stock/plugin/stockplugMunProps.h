@@ -14,7 +14,7 @@
 #include "modules/stock/agent/stcClassesKinds.h"
 #include "modules/stock/controls/stcDBCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/users/vqClasses.h"
 

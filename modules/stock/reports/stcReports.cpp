@@ -7,7 +7,7 @@
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/agent/stccross.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"

@@ -20,7 +20,7 @@
 // open stock agent and the session's transaction; database errors propagate
 // out of Start and the fetches. Main thread only.
 
-#include "modules/accounting/vqaReports.h"
+#include "modules/accounting/reports/vqaReports.h"
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/agent/stccross.h"
 

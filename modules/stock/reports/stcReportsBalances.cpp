@@ -15,7 +15,7 @@
 #include "framework/reports/pmrClasses.h"
 #include "framework/reports/pmrNodes.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"

@@ -2,7 +2,7 @@
 
 #include "modules/stock/reports/stcReportsBatches.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/model/vqeFilters.h"
 #include "core/session/vqeSessions.h"

@@ -4,8 +4,8 @@
 #include "modules/stock/reports/stcReportsPrints.h"
 #include "modules/stock/agent/stcClassesEInvoice.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"

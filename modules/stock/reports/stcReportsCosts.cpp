@@ -5,7 +5,7 @@
 #include "modules/stock/reports/stcReportsBalances.h"
 #include "modules/stock/agent/stcClasses.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/model/vqeFilters.h"
 #include "core/session/vqeSessions.h"

@@ -3,7 +3,7 @@
 #include "modules/stock/reports/stcReportsEInvoices.h"
 #include "modules/stock/reports/stcReportsPrints.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/users/vqClasses.h"
 

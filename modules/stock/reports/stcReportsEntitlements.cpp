@@ -3,7 +3,7 @@
 #include "modules/stock/reports/stcReportsEntitlements.h"
 #include "modules/stock/reports/stcReportsRows.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/users/vqClasses.h"
 

@@ -5,10 +5,10 @@
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/agent/stccross.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesBalances.h"
-#include "modules/accounting/vqaClassesBuffers.h"
-#include "modules/accounting/vqaReports.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBuffers.h"
+#include "modules/accounting/reports/vqaReports.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"

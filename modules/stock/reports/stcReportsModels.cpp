@@ -4,7 +4,7 @@
 
 #include "modules/stock/agent/stcClasses.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/users/vqClasses.h"

@@ -5,9 +5,9 @@
 
 #include "modules/stock/agent/stcClasses.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesBalances.h"
-#include "modules/accounting/vqaClassesBuffers.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBuffers.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/users/vqClasses.h"

@@ -24,8 +24,8 @@
 
 #include "modules/stock/reports/stcReports.h"
 
-#include "modules/accounting/vqaReportsMovements.h"
-#include "modules/accounting/vqaReportsMovementsBase.h"
+#include "modules/accounting/reports/vqaReportsMovements.h"
+#include "modules/accounting/reports/vqaReportsMovementsBase.h"
 
 #include "framework/params/pmpClassesBalance.h"
 

@@ -6,9 +6,9 @@
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/agent/stccross.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesBuffers.h"
-#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/agent/vqaClassesBuffers.h"
+#include "modules/accounting/kinds/vqaClassesLookups.h"
 
 #include "core/session/vqeMuniments.h"
 #include "core/session/vqeSessions.h"

@@ -2,7 +2,7 @@
 
 #include "modules/stock/reports/stcReportsProduction.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "modules/stock/agent/stcClassesBills.h"
 

@@ -4,7 +4,7 @@
 
 #include "modules/stock/agent/stcClasses.h"
 
-#include "modules/accounting/vqaReportsMovements.h"
+#include "modules/accounting/reports/vqaReportsMovements.h"
 
 #include "core/users/vqClasses.h"
 

@@ -9,7 +9,7 @@
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/sql/prmSQL.h"
 #include "framework/sql/prmSQLUserFilters.h"
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"

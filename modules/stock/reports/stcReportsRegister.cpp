@@ -7,8 +7,8 @@
 #include "modules/stock/reports/stcReportsAudits.h"
 #include "modules/stock/reports/stcReportsStatement.h"
 
-#include "modules/accounting/vqaReportsActivities.h"
-#include "modules/accounting/vqaReportsEntire.h"
+#include "modules/accounting/reports/vqaReportsActivities.h"
+#include "modules/accounting/reports/vqaReportsEntire.h"
 
 #include "core/admin/vqdbaReports.h"
 

@@ -1,6 +1,6 @@
 #include "modules/stock/reports/stcReportsReviews.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"

@@ -4,7 +4,7 @@
 // stcReports): the statement put on the detail command, the walk over its
 // rows, the columns of the current row and the material selection bound.
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/model/vqeReports.h"
 #include "core/users/vqClasses.h"

@@ -2,7 +2,7 @@
 
 #include "modules/stock/reports/stcReportsSerials.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/users/vqClasses.h"
 

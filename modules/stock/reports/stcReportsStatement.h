@@ -29,7 +29,7 @@
 
 #include "modules/stock/reports/stcReports.h"
 
-#include "modules/accounting/vqaReportsEntire.h"
+#include "modules/accounting/reports/vqaReportsEntire.h"
 
 #include <memory>
 #include <string>

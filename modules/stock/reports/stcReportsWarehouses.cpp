@@ -6,7 +6,7 @@
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/records/stcConsts.h"
 
-#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesBalances.h"
 
 #include "core/users/vqClasses.h"
 

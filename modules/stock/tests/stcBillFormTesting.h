@@ -7,7 +7,7 @@
 #include "modules/stock/forms/stcDBForms.h"
 #include "modules/stock/grids/stcGridsItems.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -7,7 +7,7 @@
 #include "modules/stock/agent/stcClasses.h"
 #include "modules/stock/tests/stcFirmDatabase.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/services/srvClasses.h"
 
 #include "core/model/vqeClasses.h"

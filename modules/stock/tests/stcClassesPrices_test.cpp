@@ -6,7 +6,7 @@
 #include "modules/stock/agent/stcClassesPrices.h"
 #include "modules/stock/tests/stcMaterialsFirm.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "framework/engines/prmEnginesFormulas.h"
 #include "framework/sql/prmSQL.h"

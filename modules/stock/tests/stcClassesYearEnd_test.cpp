@@ -9,7 +9,7 @@
 #include "modules/stock/forms/FinalStockSheetItemEditor.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
-#include "modules/accounting/vqaClassesClosing.h"
+#include "modules/accounting/agent/vqaClassesClosing.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 

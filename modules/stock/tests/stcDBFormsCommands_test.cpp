@@ -14,9 +14,9 @@
 #include "modules/stock/tests/stcBillFormTesting.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
-#include "modules/accounting/PayJournal.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/dialogs/PayJournal.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
 
 #include "modules/documents/vqrESign.h"
 

@@ -15,7 +15,7 @@
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 #include "modules/stock/tests/stcLogLines.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"

@@ -13,7 +13,7 @@
 #include "modules/stock/tests/stcLogLines.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 

@@ -10,7 +10,7 @@
 #include "modules/stock/grids/stcGridsBarcodes.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"

@@ -9,9 +9,9 @@
 
 #include "modules/stock/tests/stcWriterFirm.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"

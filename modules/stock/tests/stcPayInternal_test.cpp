@@ -22,7 +22,7 @@
 #include "modules/stock/tests/stcBillFormTesting.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/screens/vqeDBCtrls.h"

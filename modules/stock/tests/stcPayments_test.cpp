@@ -11,7 +11,7 @@
 #include "modules/stock/tests/stcLogLines.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"

@@ -6,7 +6,7 @@
 
 #include "modules/stock/tests/stcReportsRunFirm.h"
 
-#include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
 
 #include "core/model/vqeFilters.h"
 

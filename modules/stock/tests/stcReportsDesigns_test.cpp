@@ -23,7 +23,7 @@
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "modules/accounting/tests/vqaDesignsTesting.h"
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // counts, and the "BILL" bond of the track-and-trace syncer shown per bill.
 #include "modules/stock/reports/stcReportsReviews.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/objects/prmClassesParams.h"

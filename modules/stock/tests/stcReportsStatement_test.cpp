@@ -12,8 +12,8 @@
 #include "core/model/vqeClasses.h"
 #include "core/users/vqClasses.h"
 
-#include "modules/accounting/vqaReportsActivities.h"
-#include "modules/accounting/vqaReportsEntire.h"
+#include "modules/accounting/reports/vqaReportsActivities.h"
+#include "modules/accounting/reports/vqaReportsEntire.h"
 
 #include "core/admin/vqdbaReports.h"
 

@@ -14,7 +14,7 @@
 #include "modules/stock/tests/stcLogLines.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/users/vqClasses.h"
 

@@ -17,7 +17,7 @@
 #include "modules/stock/tests/stcWriterFirm.h"
 #include "modules/stock/tests/stcZatcaPortalTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/vqeSessions.h"

@@ -19,7 +19,7 @@
 #include "modules/store/stfDBCtrls.h"
 #include "modules/store/stfGridsChecks.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"

@@ -12,7 +12,7 @@
 #include "modules/store/stfDBCtrls.h"
 #include "modules/store/stfGrids.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/stock/controls/stcDBCtrls.h"
 
 #include "framework/controls/prmCtrlsButtons.h"

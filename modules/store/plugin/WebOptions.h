@@ -13,7 +13,7 @@
 
 #include "modules/store/stfDBCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/stock/controls/stcDBCtrls.h"
 
 #include "framework/controls/prmCtrlsEdit.h"

@@ -7,7 +7,7 @@
 
 #include "modules/store/stfDBCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "framework/controls/prmCtrlsPages.h"
 

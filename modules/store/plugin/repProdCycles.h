@@ -9,7 +9,7 @@
 
 #include "modules/store/stfDBCtrls.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/orders/controls/ordDBCtrlsLookups.h"
 #include "modules/stock/controls/stcDBCtrls.h"
 

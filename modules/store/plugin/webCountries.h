@@ -15,7 +15,7 @@
 #include "modules/store/stfGrids.h"
 #include "modules/store/stfGridsChecks.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -16,7 +16,7 @@
 #include "modules/store/stfGrids.h"
 #include "modules/store/webElements.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 #include "modules/stock/controls/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"

@@ -22,7 +22,7 @@
 #include "modules/store/stfDBCtrls.h"
 #include "modules/store/stfGridsChecks.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -17,7 +17,7 @@
 #include "modules/store/tests/stfFirmDatabase.h"
 #include "modules/store/tests/stfSessionTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClassesBills.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 #include "modules/stock/tests/stcWriterFirm.h"

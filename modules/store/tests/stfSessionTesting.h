@@ -7,7 +7,7 @@
 #include "modules/store/stfAgent.h"
 #include "modules/store/tests/stfFirmDatabase.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"

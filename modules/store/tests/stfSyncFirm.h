@@ -14,7 +14,7 @@
 #include "modules/store/tests/stfSessionTesting.h"
 #include "modules/store/webSyncUtils.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/tests/stcLogLines.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 

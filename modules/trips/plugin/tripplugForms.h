@@ -16,8 +16,8 @@
 #include "modules/trips/trsDBCtrls.h"
 #include "modules/trips/trsGrids.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaDBForms.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/forms/vqaDBForms.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

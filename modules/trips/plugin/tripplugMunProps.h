@@ -10,7 +10,7 @@
 
 #include "modules/trips/trsClasses.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
 
 #include "core/users/vqClasses.h"
 

@@ -20,8 +20,8 @@
 #include "modules/trips/trsDBCtrls.h"
 #include "modules/trips/trsGrids.h"
 
-#include "modules/accounting/vqaDBCtrls.h"
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/controls/vqaDBCtrls.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -8,7 +8,7 @@
 #include "modules/trips/trsClasses.h"
 #include "modules/trips/tests/trsFirmDatabase.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/model/tests/vqeRecordRows.h"
 #include "core/session/tests/vqeSessionTesting.h"

@@ -9,7 +9,7 @@
 #include "modules/trips/trsGrids.h"
 #include "modules/trips/tests/trsAgentTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/model/tests/vqeRecordRows.h"
 #include "core/screens/tests/vqeScreensTesting.h"

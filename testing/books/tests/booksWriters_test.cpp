@@ -21,12 +21,12 @@
 // nothing. A second test saves the voucher screens' lines grids (general,
 // cash, exchange difference, branch), whose local amounts are those the grid
 // shows and balances: the currency amount times the rate rounded to money.
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesCurExchanges.h"
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaClassesPayments.h"
-#include "modules/accounting/vqaGridsCash.h"
-#include "modules/accounting/vqaGridsVouItems.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesCurExchanges.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
+#include "modules/accounting/grids/vqaGridsCash.h"
+#include "modules/accounting/grids/vqaGridsVouItems.h"
 #include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/syncers/vqposSyncUtils.h"
 #include "modules/hotel/records/htlClassesAgent.h"

@@ -8,8 +8,8 @@
 #include "modules/accounting/plugin/vqaSeeds.h"
 #include "modules/accounting/plugin/tests/ledgerplugScreensTesting.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaDBForms.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/forms/vqaDBForms.h"
 
 #include "core/screens/tests/vqePictureChecks.h"
 #include "core/model/tests/vqeFirmDatabase.h"

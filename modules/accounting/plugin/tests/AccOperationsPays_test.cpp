@@ -8,7 +8,7 @@
 #include "modules/accounting/plugin/vqaVoucherScreens.h"
 #include "modules/accounting/plugin/tests/ledgerplugPaymentsTesting.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"

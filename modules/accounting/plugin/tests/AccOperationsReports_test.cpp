@@ -5,8 +5,8 @@
 #include "modules/accounting/plugin/AccOperationsReports.h"
 #include "modules/accounting/plugin/tests/ledgerplugScreensTesting.h"
 
-#include "modules/accounting/vqaReportsListings.h"
-#include "modules/accounting/vqaReportsPayments.h"
+#include "modules/accounting/reports/vqaReportsListings.h"
+#include "modules/accounting/reports/vqaReportsPayments.h"
 
 #include "core/screens/tests/vqePictureChecks.h"
 #include "core/session/tests/vqeSessionTesting.h"

@@ -9,7 +9,7 @@
 #include "modules/accounting/plugin/vqaSeeds.h"
 #include "modules/accounting/plugin/tests/ledgerplugScreensTesting.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/screens/tests/vqePictureChecks.h"
 

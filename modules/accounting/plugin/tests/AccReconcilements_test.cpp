@@ -8,8 +8,8 @@
 #include "modules/accounting/plugin/ManageAccProcs.h"
 #include "modules/accounting/plugin/tests/ledgerplugPaymentsTesting.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaDBCtrlsChoosers.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/controls/vqaDBCtrlsChoosers.h"
 
 #include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"

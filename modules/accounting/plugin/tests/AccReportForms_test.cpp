@@ -7,7 +7,7 @@
 #include "modules/accounting/plugin/AccReportForms.h"
 #include "modules/accounting/plugin/tests/ledgerplugScreensTesting.h"
 
-#include "modules/accounting/vqaReportsListings.h"
+#include "modules/accounting/reports/vqaReportsListings.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
 

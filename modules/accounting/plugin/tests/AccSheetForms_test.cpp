@@ -7,8 +7,8 @@
 #include "modules/accounting/plugin/AccSheetForms.h"
 #include "modules/accounting/plugin/tests/ledgerplugScreensTesting.h"
 
-#include "modules/accounting/SheetsParams.h"
-#include "modules/accounting/vqaSheetClasses.h"
+#include "modules/accounting/forms/SheetsParams.h"
+#include "modules/accounting/statements/vqaSheetClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
 

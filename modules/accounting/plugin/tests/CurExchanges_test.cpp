@@ -9,8 +9,8 @@
 
 #include "modules/accounting/plugin/tests/ledgerplugPaymentsTesting.h"
 
-#include "modules/accounting/vqaClassesCurExchanges.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesCurExchanges.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/screens/tests/vqePictureChecks.h"
 #include "framework/dbcontrols/prmExtend.h"

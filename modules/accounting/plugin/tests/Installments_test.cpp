@@ -6,8 +6,8 @@
 #include "modules/accounting/plugin/Installments.h"
 #include "modules/accounting/plugin/tests/ledgerplugPaymentsTesting.h"
 
-#include "modules/accounting/SelectInstWay.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/dialogs/SelectInstWay.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"

@@ -7,8 +7,8 @@
 #include "modules/accounting/plugin/ManageAccounts.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
 
-#include "modules/accounting/SelectCode.h"
-#include "modules/accounting/vqaClassesParsers.h"
+#include "modules/accounting/dialogs/SelectCode.h"
+#include "modules/accounting/agent/vqaClassesParsers.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/tests/vqePictureChecks.h"

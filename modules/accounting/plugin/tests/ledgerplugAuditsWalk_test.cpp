@@ -11,8 +11,8 @@
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 #include "modules/accounting/plugin/vqaVouAudis.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeClientWalk.h"

@@ -13,8 +13,8 @@
 #include "modules/accounting/plugin/RegionsCard.h"
 #include "modules/accounting/plugin/tests/ledgerplugScreensTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesParsers.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/agent/vqaClassesParsers.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 

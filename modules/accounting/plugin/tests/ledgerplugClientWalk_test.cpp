@@ -13,8 +13,8 @@
 // posted voucher go to $KV_PNG_DIR when it is set.
 #include "modules/accounting/plugin/GeneralVouchers.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"

@@ -7,10 +7,10 @@
 // buy dollars opens the exchange editor, where 100 dollars at 3.75 are
 // bought for riyals and saved. psql reads the exchange and its voucher back.
 // The pictures go to $KV_PNG_DIR when it is set.
-#include "modules/accounting/EditCurExhange.h"
+#include "modules/accounting/dialogs/EditCurExhange.h"
 #include "modules/accounting/plugin/CurExchanges.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"

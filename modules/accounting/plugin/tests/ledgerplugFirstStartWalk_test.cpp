@@ -11,7 +11,7 @@
 #include "modules/accounting/plugin/CurrenciesCard.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "modules/documents/vqrCtrls.h"
 

@@ -12,7 +12,7 @@
 #include "modules/accounting/plugin/ViewVouchers.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeClientWalk.h"

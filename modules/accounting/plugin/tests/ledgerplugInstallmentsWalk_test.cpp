@@ -10,8 +10,8 @@
 #include "modules/accounting/plugin/Installments.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
-#include "modules/accounting/SelectInstWay.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/dialogs/SelectInstWay.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeClientWalk.h"

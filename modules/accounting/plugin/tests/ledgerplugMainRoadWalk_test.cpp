@@ -15,9 +15,9 @@
 #include "modules/accounting/plugin/GeneralVouchers.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
-#include "modules/accounting/vqaReports.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/reports/vqaReports.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeClientWalk.h"

@@ -10,8 +10,8 @@
 #include "modules/accounting/plugin/AccOperationsReports.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
-#include "modules/accounting/vqaReportsListings.h"
-#include "modules/accounting/vqaReportsPayments.h"
+#include "modules/accounting/reports/vqaReportsListings.h"
+#include "modules/accounting/reports/vqaReportsPayments.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeClientWalk.h"

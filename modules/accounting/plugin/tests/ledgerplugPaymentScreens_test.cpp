@@ -9,9 +9,9 @@
 #include "modules/accounting/plugin/vqaSeeds.h"
 #include "modules/accounting/plugin/tests/ledgerplugPaymentsTesting.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
-#include "modules/accounting/vqaDBCtrlsChoosers.h"
-#include "modules/accounting/vqaDBCtrlsChoosersPays.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/controls/vqaDBCtrlsChoosers.h"
+#include "modules/accounting/controls/vqaDBCtrlsChoosersPays.h"
 
 #include "core/screens/tests/vqePictureChecks.h"
 #include "core/model/tests/vqeFirmDatabase.h"

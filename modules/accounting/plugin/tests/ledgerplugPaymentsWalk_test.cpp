@@ -13,7 +13,7 @@
 #include "modules/accounting/plugin/vqaMunProps.h"
 #include "modules/accounting/plugin/vqaPayAudis.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"

@@ -7,7 +7,7 @@
 // account chosen shows its balance and OK writes the record, which the list
 // then shows and psql reads back. The pictures go to $KV_PNG_DIR when it is
 // set.
-#include "modules/accounting/EditAccProc.h"
+#include "modules/accounting/dialogs/EditAccProc.h"
 #include "modules/accounting/plugin/ManageAccProcs.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 

@@ -14,8 +14,8 @@
 #include "modules/accounting/plugin/AccSheetForms.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
-#include "modules/accounting/SheetsParams.h"
-#include "modules/accounting/vqaSheetClasses.h"
+#include "modules/accounting/forms/SheetsParams.h"
+#include "modules/accounting/statements/vqaSheetClasses.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/screens/vqeFilterIDsForms.h"

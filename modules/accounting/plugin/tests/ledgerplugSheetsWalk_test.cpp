@@ -8,9 +8,9 @@
 // the balance-sheet report's own entry, whose form asks the same parameters. The
 // reports show the balances of the vouchers psql put in. The pictures go to
 // $KV_PNG_DIR when it is set.
-#include "modules/accounting/SheetItemEditor.h"
-#include "modules/accounting/SheetsManager.h"
-#include "modules/accounting/SheetsParams.h"
+#include "modules/accounting/forms/SheetItemEditor.h"
+#include "modules/accounting/forms/SheetsManager.h"
+#include "modules/accounting/forms/SheetsParams.h"
 #include "modules/accounting/plugin/AccSheetForms.h"
 #include "modules/accounting/plugin/ManageAccounts.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"

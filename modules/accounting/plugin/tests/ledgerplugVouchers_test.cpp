@@ -9,7 +9,7 @@
 #include "modules/accounting/plugin/GeneralVouchers.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
 
-#include "modules/accounting/vqaEditCurExchanges.h"
+#include "modules/accounting/dialogs/vqaEditCurExchanges.h"
 
 #include "modules/agenda/agnClasses.h"
 

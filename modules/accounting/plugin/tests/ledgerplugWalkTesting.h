@@ -6,7 +6,7 @@
 // wait for a screen the walk opened, a document kind's menu entry, a voucher
 // line's cell typed and a tool link found by its caption.
 
-#include "modules/accounting/vqaGridsVouItems.h"
+#include "modules/accounting/grids/vqaGridsVouItems.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeClientWalk.h"

@@ -16,7 +16,7 @@
 #include "modules/datasync/plugin/vqssConnectionParams.h"
 
 #include "modules/datasync/records/dasClasses.h"
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"

@@ -20,7 +20,7 @@
 #include "modules/datasync/tests/vqposPointTesting.h"
 #include "modules/datasync/syncers/vqfxSyncClasses.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"

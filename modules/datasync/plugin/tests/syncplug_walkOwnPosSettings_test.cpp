@@ -22,7 +22,7 @@
 #include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/records/dasElements.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/pos/vqposSyncClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 

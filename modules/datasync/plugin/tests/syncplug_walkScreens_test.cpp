@@ -16,7 +16,7 @@
 #include "modules/datasync/plugin/VqposSessionSummary.h"
 #include "modules/datasync/plugin/vqposSync.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/pos/vqposOptions.h"
 #include "modules/pos/vqposSyncClasses.h"
 #include "modules/stock/agent/stcClasses.h"

@@ -22,7 +22,7 @@
 #include "modules/datasync/plugin/dasReportForms.h"
 #include "modules/datasync/plugin/trvSync.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/agent/stcClasses.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"

@@ -4,7 +4,7 @@
 #include "modules/guarantees/lightstock/smpsClasses.h"
 #include "modules/guarantees/lightstock/smpsCtrls.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/model/tests/vqeModuleFirm.h"

@@ -35,9 +35,9 @@
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/reports/stcReportsPrints.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaAddNewBase.h"
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/dialogs/vqaAddNewBase.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/screens/vqeManageMuniments.h"

@@ -15,7 +15,7 @@
 #include "modules/medical/plugin/medReceptionProps.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/forms/stcSimplePayInternal.h"
 

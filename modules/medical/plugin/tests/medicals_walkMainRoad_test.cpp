@@ -45,8 +45,8 @@
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/forms/stcSimplePayInternal.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "core/model/tests/vqeRecordRows.h"
 #include "core/screens/ElmGroupsCard.h"

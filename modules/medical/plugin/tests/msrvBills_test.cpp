@@ -12,7 +12,7 @@
 #include "modules/medical/medClassesEntries.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"

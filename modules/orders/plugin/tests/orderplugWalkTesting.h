@@ -13,7 +13,7 @@
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "core/screens/vqeManageMuniments.h"
 #include "core/session/vqeMuniments.h"

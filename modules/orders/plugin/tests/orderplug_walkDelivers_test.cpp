@@ -24,7 +24,7 @@
 #include "modules/orders/controls/ordGridsDelivers.h"
 #include "modules/orders/controls/ordGridsRequests.h"
 
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeSessions.h"

@@ -13,7 +13,7 @@
 
 #include "modules/orders/forms/ordDBForms.h"
 
-#include "modules/accounting/vqaDBForms.h"
+#include "modules/accounting/forms/vqaDBForms.h"
 
 #include "core/screens/ElmGroupsCard.h"
 #include "core/session/tests/vqeStartLanguage.h"

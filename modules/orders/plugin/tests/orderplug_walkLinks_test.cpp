@@ -13,9 +13,9 @@
 
 #include "modules/stock/agent/stcClassesAgent.h"
 
-#include "modules/accounting/PayJournal.h"
+#include "modules/accounting/dialogs/PayJournal.h"
 
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeSessions.h"

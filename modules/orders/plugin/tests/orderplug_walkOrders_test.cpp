@@ -16,7 +16,7 @@
 #include "modules/orders/records/ordClasses.h"
 #include "modules/orders/forms/ordDBForms.h"
 
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeSessions.h"

@@ -19,7 +19,7 @@
 #include "modules/orders/records/ordClasses.h"
 #include "modules/orders/controls/ordGridsDelivers.h"
 
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeSessions.h"

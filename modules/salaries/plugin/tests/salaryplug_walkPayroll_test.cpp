@@ -27,8 +27,8 @@
 
 #include "modules/salaries/plugin/tests/salaryplugWalkTesting.h"
 
-#include "modules/accounting/AddNewAccount.h"
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/dialogs/AddNewAccount.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "testing/kvSimulatedTerminal.h"
 #include "testing/kvTempDir.h"

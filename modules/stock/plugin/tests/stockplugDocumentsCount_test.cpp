@@ -11,8 +11,8 @@
 
 #include "modules/stock/grids/stcGridsCounts.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include <gtest/gtest.h>
 

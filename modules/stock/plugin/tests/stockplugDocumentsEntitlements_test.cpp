@@ -13,9 +13,9 @@
 #include "modules/stock/forms/stcEnttNew.h"
 #include "modules/stock/grids/stcGridsEntitlements.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "platform/toolkit/tkCheckBoxes.h"
 

@@ -16,9 +16,9 @@
 #include "modules/stock/grids/stcGridsMatUnits.h"
 #include "modules/stock/grids/stcGridsBarcodes.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
-#include "modules/accounting/vqaEditCurExchanges.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/dialogs/vqaEditCurExchanges.h"
 
 #include "framework/dbcontrols/prmExtend.h"
 #include "framework/engines/prmLangs.h"

@@ -25,8 +25,8 @@
 #include "modules/stock/forms/stcDBForms.h"
 #include "modules/stock/grids/stcGridsItems.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "core/model/vqeReports.h"
 #include "core/session/tests/vqeStartLanguage.h"

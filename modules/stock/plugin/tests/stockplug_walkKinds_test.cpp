@@ -21,7 +21,7 @@
 #include "modules/stock/forms/stcDBForms.h"
 #include "modules/stock/grids/stcGridsItems.h"
 
-#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/agent/vqaClasses.h"
 
 #include "core/screens/vqeManageMuniments.h"
 #include "core/session/tests/vqeStartLanguage.h"

@@ -17,7 +17,7 @@
 #include "modules/services/srvBills.h"
 #include "modules/services/srvClasses.h"
 
-#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
 

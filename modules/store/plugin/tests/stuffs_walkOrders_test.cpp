@@ -25,8 +25,8 @@
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/forms/stcDBForms.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
 

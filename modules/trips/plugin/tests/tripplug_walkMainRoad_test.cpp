@@ -29,8 +29,8 @@
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
-#include "modules/accounting/vqaClasses.h"
-#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/agent/vqaClasses.h"
+#include "modules/accounting/kinds/vqaClassesActions.h"
 
 #include "core/users/tests/vqUserPassTesting.h"
 

@@ -50,8 +50,8 @@
 #include "modules/stock/forms/stcSelectBills.h"
 #include "modules/stock/forms/stcSelectSaleMaterials.h"
 
-#include "modules/accounting/vqaEditCurExchanges.h"
-#include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/dialogs/vqaEditCurExchanges.h"
+#include "modules/accounting/controls/vqaGrids.h"
 
 #include "core/screens/vqeDscCards.h"
 #include "core/screens/vqeManageMuniments.h"

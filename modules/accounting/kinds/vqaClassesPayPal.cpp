@@ -1,0 +1,255 @@
+#include "modules/accounting/kinds/vqaClassesPayPal.h"
+
+#include "modules/accounting/kinds/vqaClassesActions.h"
+#include "modules/accounting/kinds/vqaClassesKinds.h"
+#include "modules/accounting/kinds/vqaClassesPayments.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
+
+#include "core/session/vqeElements.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/database/prmDB.h"
+#include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmmd5.h"
+#include "framework/params/pmpUtils.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+namespace {
+
+std::string ppLower(std::string vText) {
+    for (char& c : vText)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return vText;
+}
+
+std::string ppTrim(const std::string& vText) {
+    const size_t first = vText.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return vText.substr(first, vText.find_last_not_of(" \t") - first + 1);
+}
+
+// The rows of the text: a leading byte-order mark skipped, rows ending at
+// CR or LF, empty rows left out, cells split at ";" with no quoting.
+std::vector<std::vector<std::string>> ppRows(const std::string& vText) {
+    std::string_view text(vText);
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::vector<std::vector<std::string>> rows;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        const std::string_view row = text.substr(start, end - start);
+        if (!row.empty()) {
+            std::vector<std::string> cells;
+            size_t cell = 0;
+            for (size_t semi = row.find(';'); semi != std::string_view::npos; semi = row.find(';', cell)) {
+                cells.emplace_back(row.substr(cell, semi - cell));
+                cell = semi + 1;
+            }
+            cells.emplace_back(row.substr(cell));
+            rows.push_back(std::move(cells));
+        }
+        start = end + 1;
+    }
+    return rows;
+}
+
+// A money cell; 0 for an empty cell or one that holds no number.
+Currency ppMoney(const std::string& vText) {
+    const std::string text = ppTrim(vText);
+    if (text.empty()) return Currency();
+    try {
+        return rtl::StrToCurr(text, rtl::InvariantFormatSettings());
+    } catch (const EConvertError&) {
+        return Currency();
+    }
+}
+
+// "yyyy-mm-dd[ hh:nn[:ss]]", else "dd/mm/yyyy"; any other text raises.
+TDateTime ppDate(const std::string& vText) {
+    const std::string text = ppTrim(vText);
+    if (text.size() >= 10 && text[4] == '-') {
+        TFormatSettings iso = rtl::InvariantFormatSettings();
+        iso.DateSeparator = "-";
+        iso.ShortDateFormat = "yyyy-mm-dd";
+        return text.size() > 10 ? rtl::StrToDateTime(text, iso) : rtl::StrToDate(text, iso);
+    }
+    TFormatSettings settings = rtl::InvariantFormatSettings();
+    settings.DateSeparator = "/";
+    settings.ShortDateFormat = "dd/mm/yyyy";
+    return rtl::StrToDate(text, settings);
+}
+
+std::string ppCell(const std::vector<std::string>& vCells, Integer vIndex) {
+    return static_cast<size_t>(vIndex) < vCells.size() ? vCells[static_cast<size_t>(vIndex)] : std::string();
+}
+
+enum TppColumn : Integer {
+    ppDateCol = 0,
+    ppNameCol = 3,
+    ppTypeCol = 4,
+    ppStatusCol = 5,
+    ppCurrencyCol = 6,
+    ppGrossCol = 7,
+    ppFeeCol = 8,
+    ppFromEmailCol = 10,
+    ppTransactionIDCol = 12,
+    ppInvoiceNumberCol = 16,
+};
+
+} // namespace
+
+const char* const TPaypalPaymentsImporter::Columns[ColumnCount] = {
+    "Date",    "Time",          "TimeZone",  "Name",    "Type",     "Status", "Currency",
+    "Gross",   "Fee",           "Net",       "FromEmail", "ToEmail", "TransactionID", "Shipping",
+    "SalesTax", "TxnID",        "InvoiceNumber", "ReceiptID", "Balance", "BalanceImpact"};
+
+TPaypalPaymentsImporter::TPaypalPaymentsImporter(TkvcSQLTransaction& vTR, TPaymentMuniment& vMuniment,
+                                                 const std::string& vFile)
+    : FFileName(vFile), FMD5(prmmd5::MD5File(vFile)), FMuniment(vMuniment), FTransaction(vTR) {}
+
+std::vector<Int64> TPaypalPaymentsImporter::Execute() {
+    std::vector<Int64> ids;
+    const std::vector<std::vector<std::string>> rows = ppRows(pmpUtils::FileText(FFileName, true));
+    if (rows.size() < 2) return ids;
+    if (rows.front().size() != static_cast<size_t>(ColumnCount)) {
+        prmClasses::LogErr("Cannot import \"%s\": its header has %d cells, not %d",
+                           {FFileName, static_cast<Integer>(rows.front().size()), ColumnCount});
+        return ids;
+    }
+    TAccAgent* agent = vqaClasses::AccAgent();
+    if (agent == nullptr) throw EprmException("No accounting agent is open");
+
+    std::unique_ptr<TkvcSQLCommand> command = FTransaction.CreateCommand(
+        "select \"DscID\" from \"Descriptors\" where \"DscGuids\" && '{Accounts}' and \"DscSubTypeName\" = 'Email' "
+        "order by \"DscID\" limit 1");
+    FEmailDsc = command->Execute(true) && !command->Done() ? kvFields::ReadAsInteger(command->Fields()->Items(0)) : 0;
+    if (FEmailDsc == 0) {
+        prmClasses::LogErr("msgInvalidEmailDescriptor");
+        return ids;
+    }
+    FCurs = agent->GetCurrencies();
+    FEmails.clear();
+    FImported.clear();
+    command = FTransaction.CreateCommand(
+        "select \"DscdID\", \"DscdValue\" from \"viewDscData\" where \"DscdGuid\" = 'Elements' and \"DscdVersion\" = 0 "
+        "and \"DscdDscSubTypeName\" = 'Email' and coalesce(\"DscdValue\", '') <> '' order by \"DscdID\", "
+        "\"DscdDescriptor\", \"DscdNumber\"");
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        FEmails.emplace(ppLower(kvFields::ReadAsString(command->Fields()->FieldByName("DscdValue"))),
+                        kvFields::ReadAsInt64(command->Fields()->FieldByName("DscdID")));
+    // The file's transaction ids already among the payments, in one look-up.
+    TVouArrayText docs;
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (const std::string id = ppTrim(ppCell(rows[i], ppTransactionIDCol)); !id.empty() && id != "0") docs.Text(id);
+    command = FTransaction.CreateCommand(
+        "select distinct \"PayDoc\" from \"Payments\" where \"PayDoc\" = any(cast(?Docs as text[]))");
+    kvFields::WriteAsString(command->Param("Docs"), docs.Done());
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        FImported.insert(kvFields::ReadAsString(command->Fields()->Items(0)));
+    command = FTransaction.CreateCommand(
+        "select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'AccOptions' and \"RegData\" = 0 and "
+        "\"RegName\" = 'AccParent' limit 1");
+    FAccParent = 0;
+    if (command->Execute(true) && !command->Done()) {
+        const std::string value = ppTrim(kvFields::ReadAsString(command->Fields()->Items(0)));
+        try {
+            FAccParent = value.empty() ? 0 : std::stoi(value);
+        } catch (const std::exception&) {
+            FAccParent = 0;
+        }
+    }
+    command.reset();
+
+    // The payments are written together at the end of the file, each as
+    // the payment writer writes one.
+    prmDB::TRExecute(FTransaction, [&] {
+        std::vector<TPaymentInfo> infos;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            TPaymentInfo info = TPaymentInfo::Create(FMuniment.ID());
+            if (ImportRow(*agent, rows[i], info)) infos.push_back(std::move(info));
+        }
+        for (const Int64 id : vqaClasses::WritePayments(*agent, infos))
+            if (id != 0) ids.push_back(id);
+    });
+    return ids;
+}
+
+bool TPaypalPaymentsImporter::ImportRow(TAccAgent& vAgent, const std::vector<std::string>& vCells,
+                                        TPaymentInfo& info) {
+    const TDateTime date = ppDate(ppCell(vCells, ppDateCol));
+    const Currency gross = ppMoney(ppCell(vCells, ppGrossCol));
+    const Currency fee = ppMoney(ppCell(vCells, ppFeeCol));
+    const std::string status = ppTrim(ppCell(vCells, ppStatusCol));
+    const std::string type = ppTrim(ppCell(vCells, ppTypeCol));
+    const std::string transactionID = ppTrim(ppCell(vCells, ppTransactionIDCol));
+    const std::string invoice = ppTrim(ppCell(vCells, ppInvoiceNumberCol));
+    const std::string email = ppTrim(ppCell(vCells, ppFromEmailCol));
+    const std::string name = ppTrim(ppCell(vCells, ppNameCol));
+    const std::string currency = ppTrim(ppCell(vCells, ppCurrencyCol));
+    const std::string note = invoice.empty() ? type : rtl::Format("[%s]: %s", {invoice, type});
+
+    const bool keyed = !transactionID.empty() && transactionID != "0";
+    const bool imported = keyed && FImported.contains(transactionID);
+    if (gross == Currency() || ppLower(type).starts_with("reserve") || ppLower(status) != "completed") return false;
+    if (imported) {
+        prmClasses::LogErr("[%s] imported", {transactionID});
+        return false;
+    }
+    const TCurInf* found = nullptr;
+    for (const TCurInf& cur : FCurs)
+        if (cur.ID != 0 && !cur.Code.empty() && ppLower(cur.Code) == ppLower(currency)) {
+            found = &cur;
+            break;
+        }
+    const Integer account = LookupAccount(vAgent, email, name);
+    if (found == nullptr) {
+        prmClasses::LogErr("[%s] currency is null", {transactionID});
+        return false;
+    }
+    info.AccBenefit = account;
+    info.AccMove = FMuniment.AccMove();
+    info.AccDealer = FMuniment.AccDealer();
+    info.Branch = FMuniment.Branch();
+    info.Date = date;
+    info.Cur = found->ID;
+    info.Equ = found->Equ;
+    info.Value = gross < Currency() ? -gross : gross;
+    info.CommissionRate = std::fabs(fee.ToDouble() * 100 / gross.ToDouble());
+    info.Doc = transactionID;
+    info.Note = note;
+    info.GroupGuid = FMD5;
+    // A later row of the same transaction is taken as imported.
+    if (keyed) FImported.insert(transactionID);
+    return true;
+}
+
+Integer TPaypalPaymentsImporter::LookupAccount(TAccAgent& vAgent, const std::string& vEmail, const std::string& vName) {
+    const std::string wanted = ppLower(vEmail);
+    if (const auto found = FEmails.find(wanted); found != FEmails.end()) return static_cast<Integer>(found->second);
+    // A payer without a name is named by his address.
+    const Integer account =
+        vqaClasses::SpeedInsertAccount(vAgent, vName.empty() ? vEmail : vName, std::string(), FAccParent, 0, true);
+    if (account == 0) return 0;
+    TDscDataRec value;
+    value.Guid = "Elements";
+    value.Version = 0;
+    value.ID = account;
+    static std::mt19937 numbers{std::random_device{}()};
+    value.Number = std::uniform_int_distribution<Integer>(10000, 99999)(numbers);
+    value.Descriptor = FEmailDsc;
+    value.Value = vEmail;
+    vAgent.Session()->InsertDscData(value);
+    FEmails.emplace(wanted, account);
+    return account;
+}
