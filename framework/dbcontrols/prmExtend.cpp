@@ -23,6 +23,8 @@
 namespace {
 
 constexpr TColor White = 0xFFFFFF;
+// The room between a heading's text and the side column's edges, in pixels.
+constexpr Integer HeadingSideMargin = 3;
 
 // The colour a control shows behind itself: its parent's, else its own.
 TColor BackgroundOf(const TControl& vControl) {
@@ -500,7 +502,10 @@ TTBXLabel* RegisterToolLabel(TprmLinkOwner& vForm, TWinControl* vParent, const s
         label->SetUnderline(true, LabelUnderlineColor);
         label->SetCaption(prmLangs::_(vCaption));
     }
-    label->SetTextMargins({0, 5, 0, 5});
+    // The text keeps clear of the column's edges: flush with them, the
+    // first letter of a heading read right to left (the last one left to
+    // right) stood at the window's very edge and read as cut off.
+    label->SetTextMargins({HeadingSideMargin, 5, HeadingSideMargin, 5});
     label->SetDoubleBuffered(false);
     label->SizeToContent();
     return vForm.AdoptLink(std::move(owned), vParent);
