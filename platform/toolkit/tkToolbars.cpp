@@ -5,6 +5,7 @@
 #include "platform/toolkit/tkMenus.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QLayout>
 #include <QMenu>
 #include <QPixmap>
@@ -14,6 +15,7 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -97,6 +99,22 @@ private:
     int MarkRoom() const { return MarkSize() + 6; }
     QSize WithMarkRoom(QSize Size) const { return {Size.width() + MarkRoom(), Size.height()}; }
 };
+
+// A bar button's menu takes the mouse while it shows, so the button never
+// hears the pointer leave it: after the menu closes it would go on drawing
+// the raised frame of a button under the pointer. A button the pointer is no
+// longer over drops that state once the menu has gone.
+void DropStaleHover(QToolButton& Button) {
+    if (!Button.testAttribute(Qt::WA_UnderMouse)) return;
+    if (Button.rect().contains(Button.mapFromGlobal(QCursor::pos()))) return;
+    Button.setAttribute(Qt::WA_UnderMouse, false);
+    Button.update();
+}
+
+void DropStaleHoverAfter(QMenu* Menu, QToolButton* Button) {
+    QObject::connect(Menu, &QMenu::aboutToHide, Button,
+                     [Button] { QTimer::singleShot(0, Button, [Button] { DropStaleHover(*Button); }); });
+}
 
 // An item's font colour rides on its action; the menus draw it.
 constexpr const char* cFontColorProperty = "tbFontColor";
@@ -368,6 +386,7 @@ void TTBXToolbar::BuildItems(QToolBar* Bar, TTBRootItem& Items) {
             button->setToolTip(QString::fromStdString(item->Hint()));
             button->setIcon(IconOf(*item));
             button->setMenu(menu);
+            DropStaleHoverAfter(menu, button);
             button->setPopupMode(QToolButton::InstantPopup);
             button->setToolButtonStyle(item->ImageIndex() < 0 ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
             // A bar short of room squeezes its buttons down to their minimum: never below the caption and its mark.

@@ -7,12 +7,14 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QImage>
 #include <QLayout>
 #include <QMenu>
 #include <QRect>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <iterator>
@@ -191,6 +193,49 @@ TEST(tkToolbars, AMenuBarsDropDownMarksLieBesideTheCaptions) {
                 EXPECT_GT(mark.left(), text.right()) << "the mark on the caption's right";
         }
         EXPECT_GE(shownButtons, 2) << "the bar shows the entries that fit";
+        toolbar.ToolBar()->hide();
+    }
+}
+
+// A bar's menu holds the mouse while it shows: the entry it dropped from
+// hears no leave. Once the menu has closed, an entry the pointer left no
+// longer draws the raised frame of one under the pointer (the bar would show
+// several entries as pressed), and one the pointer is still over keeps it.
+TEST(tkToolbars, AMenuBarEntryOpenedAndClosedKeepsNoFrameOnceThePointerLeftIt) {
+    tkForms::EnsureApplication();
+    for (const bool pointerStays : {false, true}) {
+        SCOPED_TRACE(pointerStays ? "the pointer stays on the entry" : "the pointer moves on to the next entry");
+        TTBXToolbar toolbar;
+        toolbar.ToolBar()->setLayoutDirection(Qt::RightToLeft);
+        toolbar.BeginUpdate();
+        for (const char* name : {"Stock", "Accounting"}) {
+            TTBXSubmenuItem* menu = AddNamed<TTBXSubmenuItem>(toolbar.Items(), name, name);
+            AddNamed<TTBXItem>(*menu, std::string(name) + "Entry", "بند");
+        }
+        toolbar.EndUpdate();
+        toolbar.ToolBar()->show();
+        toolbar.ToolBar()->layout()->activate();
+        QCoreApplication::processEvents();
+        auto* opened = toolbar.ToolBar()->findChild<QToolButton*>("Stock");
+        auto* next = toolbar.ToolBar()->findChild<QToolButton*>("Accounting");
+        ASSERT_NE(opened, nullptr);
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(opened->menu(), nullptr);
+        const auto centre = [](QToolButton* Button) { return Button->mapToGlobal(Button->rect().center()); };
+        QCursor::setPos(centre(opened));
+        QMenu* menu = opened->menu();
+        QTimer::singleShot(50, menu, [&] {
+            // As the window system leaves it when a click on the next entry
+            // closes the menu: the entry still marked as under the pointer.
+            opened->setAttribute(Qt::WA_UnderMouse, true);
+            if (!pointerStays) QCursor::setPos(centre(next));
+            menu->hide();
+        });
+        opened->showMenu();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(opened->isDown()) << "not drawn pressed";
+        EXPECT_EQ(opened->underMouse(), pointerStays) << "drawn as under the pointer only while it is";
         toolbar.ToolBar()->hide();
     }
 }
