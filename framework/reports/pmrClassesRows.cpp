@@ -1,10 +1,12 @@
 #include "framework/reports/pmrClasses.h"
+#include "framework/reports/pmrGrouping.h"
 #include "framework/reports/pmrNodes.h"
 
 #include "framework/objects/prmStrings.h"
 #include "framework/params/kvrListsCast.h"
 #include "framework/params/pmpClasses.h"
 
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
@@ -1357,3 +1359,410 @@ void TpmrCustomReport::GroupBy(const TkvrDesignCellList& DesignCells) {
     for (auto& [start, run] : runs)
         if (run.size() > 1) GroupRun(run, start, DesignCells, merged);
 }
+
+// --- grouping as the rows come ------------------------------------------------------------------
+
+namespace pmrGrouping {
+
+namespace {
+
+// A key's hash, word by word: the keys of one run differ in a few bytes of
+// texts that repeat, and the library's hash of a string took a tenth of
+// the merging.
+struct TKeyHash {
+    size_t operator()(const std::string& Key) const noexcept {
+        uint64_t hash = 0x9E3779B97F4A7C15ULL ^ Key.size();
+        size_t at = 0;
+        for (; at + 8 <= Key.size(); at += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, Key.data() + at, 8);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+            hash ^= hash >> 32;
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, Key.data() + at, Key.size() - at);
+        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+        return static_cast<size_t>(hash ^ (hash >> 29));
+    }
+};
+
+// What a cell of the grouped section's design row is to a merge.
+enum class TColumnRole { Key, Number, Money };
+
+// The merging of one generation: each row of the section, once made and
+// scaled, is looked up by the exact texts of its listed and sorted cells
+// among the rows kept in its run; a row found is merged into the kept row
+// (its money cells' sums kept aside exactly, written when the run ends)
+// and freed. Rows of one key compare equal in every sort and show the same
+// texts, so the sorts and the grouping over the kept rows leave the same
+// first row of each group, in the same order, with the same sums; a run of
+// two rows or more ends numbered from 1 as the grouping numbers it.
+class TPlan {
+public:
+    TPlan(TpmrCustomReport& Report, const std::vector<TSortStep>& Sorts, const TkvrDesignCellList& GroupCells)
+        : FReport(Report) {
+        for (Int64 i = 0; i < GroupCells.Count(); ++i)
+            FKeyCells.push_back(GroupCells.Items(i));
+        for (const TSortStep& sort : Sorts)
+            if (sort.DesignCell != nullptr) {
+                FSortCells.push_back(sort.DesignCell);
+                FSorts.push_back(sort);
+            }
+    }
+
+    TpmrCustomReport& Report() const { return FReport; }
+    bool Merged() const { return FMergedRows > 0; }
+    // A sum of some group, taken in the order the sorts and the grouping
+    // would take its rows, leaves the money range: the grouping raises.
+    bool Overflows() const { return FOverflows; }
+
+    TpmrRow* NewRow(TkvrSection* Section) {
+        MergePending();
+        if (FState == TState::Undecided) Decide();
+        if (FState != TState::Armed || Section != FSection) return nullptr;
+        const kvrLists::TNodePoolScope heap(nullptr);
+        return kvrLists::NewIn<TpmrRow>(FReport.Items());
+    }
+
+    void RowMade(TkvrRow* Row) {
+        MergePending();
+        if (FState != TState::Armed) return;
+        if (Row->Section() == FSection) {
+            FPending = Row;
+            return;
+        }
+        // A row of another section in the report's rows ends the run.
+        if (Row->TkvrNode::Nodes() == FReport.Items()) EndRun();
+    }
+
+    void LoopEnded() {
+        MergePending();
+        EndRun();
+        FState = TState::Off;
+    }
+
+private:
+    enum class TState { Undecided, Armed, Off };
+    struct TKept {
+        TkvrRow* Row;
+        std::vector<__int128> Sums;      // by money column
+        std::vector<__int128> Positives; // by money column: the sum of the amounts above 0
+        std::vector<__int128> Negatives; // and of those below, as a size
+        std::vector<uint32_t> Members;   // the rows merged in (itself first), by place in the run
+        std::vector<Int64> Amounts;      // their amounts, a row's money columns in turn
+    };
+
+    static bool IsPlainDesignCell(const TkvrDesignCell* Cell) {
+        return typeid(*Cell) == typeid(TpmrDesignCell) || typeid(*Cell) == typeid(TkvrDesignCell);
+    }
+    bool IsKey(const TkvrDesignCell* Cell) const {
+        return std::find(FKeyCells.begin(), FKeyCells.end(), Cell) != FKeyCells.end() ||
+               std::find(FSortCells.begin(), FSortCells.end(), Cell) != FSortCells.end();
+    }
+
+    // At the first row made: merging as the rows come, or the report's own
+    // way for the whole generation.
+    void Decide() {
+        FState = TState::Off;
+        if (FKeyCells.empty() || FReport.Lua() != nullptr ||
+            (FReport.Browsers() != nullptr && FReport.Browsers()->Count() > 0))
+            return;
+        TkvrSection* section = FKeyCells.front()->Section();
+        if (section == nullptr || section->ClassID() != sciDetails || section->DesignRows()->Count() != 1) return;
+        for (const TkvrDesignCell* cell : FKeyCells)
+            if (cell->Section() != section) return;
+        for (const TkvrDesignCell* cell : FSortCells)
+            if (cell->Section() != section ||
+                std::find(FKeyCells.begin(), FKeyCells.end(), cell) == FKeyCells.end())
+                return;
+        std::vector<TColumnRole> roles;
+        std::vector<size_t> grouped(FKeyCells.size());
+        for (TkvrDesignCell* cell = section->DesignRows()->First()->First(); cell != nullptr; cell = cell->Next()) {
+            const TkvrLayout* layout = cell->Layout();
+            if (layout == nullptr) continue;
+            if (!IsPlainDesignCell(cell)) return;
+            const std::type_info& kind = typeid(*layout);
+            if (IsKey(cell)) {
+                if (kind != typeid(TpmrTextLayout)) return;
+                for (size_t k = 0; k < FKeyCells.size(); ++k)
+                    if (FKeyCells[k] == cell) grouped[k] = roles.size();
+                roles.push_back(TColumnRole::Key);
+            } else if (kind == typeid(TpmrSysDetailNumberLayout)) {
+                roles.push_back(TColumnRole::Number);
+            } else if (kind == typeid(TpmrMoneyLayout) || kind == typeid(TpmrCurrencyLayout)) {
+                roles.push_back(TColumnRole::Money);
+            } else {
+                return;
+            }
+        }
+        if (roles.empty()) return;
+        FRoles = std::move(roles);
+        FMoneyColumns = static_cast<size_t>(std::count(FRoles.begin(), FRoles.end(), TColumnRole::Money));
+        FGroupedColumns = std::move(grouped);
+        FSection = section;
+        FState = TState::Armed;
+    }
+
+    // The row's cells in order when they are the ones the plan expects
+    // (their classes as the layouts make them), else empty.
+    // Each child's class is compared with the one its place expects, which
+    // is all a checked cast would learn of it.
+    bool ReadCells(const TkvrRow* Row) {
+        FCells.clear();
+        for (TkvrNode* node = Row->TkvrNode::First(); node != nullptr; node = node->TkvrNode::Next()) {
+            if (FCells.size() == FRoles.size()) return false;
+            const std::type_info& kind = typeid(*node);
+            TkvrCell* cell = nullptr;
+            switch (FRoles[FCells.size()]) {
+            case TColumnRole::Key:
+                if (kind == typeid(TpmrTextReportCell)) cell = static_cast<TpmrTextReportCell*>(node);
+                break;
+            case TColumnRole::Number:
+                if (kind == typeid(TpmrIntegerCell)) cell = static_cast<TpmrIntegerCell*>(node);
+                break;
+            case TColumnRole::Money:
+                if (kind == typeid(TpmrCurrencyReportCell)) cell = static_cast<TpmrCurrencyReportCell*>(node);
+                break;
+            }
+            if (cell == nullptr) return false;
+            FCells.push_back(cell);
+        }
+        return FCells.size() == FRoles.size();
+    }
+
+    // The pending row, now scaled and listed by its section: merged into
+    // the kept row of its key, or kept.
+    void MergePending() {
+        TkvrRow* row = FPending;
+        if (row == nullptr) return;
+        FPending = nullptr;
+        ++FRunRows;
+        TkvrRowList* listed = FSection->Rows();
+        if (!ReadCells(row) || listed->Count() == 0 || listed->Items(listed->Count() - 1) != row) {
+            // A row not as the engine's layouts make their rows: before any
+            // merge the report goes its own way; after, what was merged can
+            // no longer be told apart.
+            if (FMergedRows > 0)
+                throw Exception("The rows of " + FReport.ClassName() + " are not as their layouts make them");
+            FState = TState::Off;
+            FKept.clear();
+            FGroups.clear();
+            return;
+        }
+        FKey.clear();
+        for (size_t c = 0; c < FCells.size(); ++c) {
+            if (FRoles[c] != TColumnRole::Key) continue;
+            const std::string_view text = static_cast<const TkvrTextReportCell*>(FCells[c])->Text();
+            const auto size = static_cast<uint32_t>(text.size());
+            FKey.append(reinterpret_cast<const char*>(&size), sizeof size);
+            FKey.append(text);
+        }
+        const auto found = FGroups.find(FKey);
+        if (found == FGroups.end()) {
+            FGroups.emplace(FKey, FKept.size());
+            Keep(row);
+            return;
+        }
+        AddMoney(FKept[found->second]);
+        listed->Delete(listed->Count() - 1);
+        FReport.Items()->Remove(row);
+        ++FMergedRows;
+    }
+
+    // The money of the row read (FCells) into the kept row's sums and sizes.
+    void AddMoney(TKept& Kept) {
+        Kept.Members.push_back(static_cast<uint32_t>(FRunRows - 1));
+        size_t m = 0;
+        for (size_t c = 0; c < FCells.size(); ++c) {
+            if (FRoles[c] != TColumnRole::Money) continue;
+            const Int64 raw = FCells[c]->AsCurrency().Raw();
+            Kept.Amounts.push_back(raw);
+            Kept.Sums[m] += raw;
+            (raw < 0 ? Kept.Negatives[m] : Kept.Positives[m]) += raw < 0 ? -static_cast<__int128>(raw) : raw;
+            ++m;
+        }
+    }
+
+    void Keep(TkvrRow* Row) {
+        const std::vector<__int128> none(FMoneyColumns, 0);
+        FKept.push_back({Row, none, none, none, {}, {}});
+        AddMoney(FKept.back());
+    }
+
+    // The groups of the grouping among the kept rows: the kept rows whose
+    // listed cells show the same texts, by their places in FKept.
+    std::vector<std::vector<size_t>> GroupsOfKept() {
+        std::unordered_map<std::string, size_t> byText;
+        std::vector<std::vector<size_t>> groups;
+        for (size_t k = 0; k < FKept.size(); ++k) {
+            ReadCells(FKept[k].Row);
+            std::vector<std::string> shown;
+            for (const size_t column : FGroupedColumns)
+                shown.push_back(FCells[column]->DisplayText());
+            const auto [group, added] = byText.try_emplace(FoldedKey({shown.begin(), shown.end()}), groups.size());
+            if (added) groups.emplace_back();
+            groups[group->second].push_back(k);
+        }
+        return groups;
+    }
+
+    // Whether every sum of some of the group's amounts, in any order, stays
+    // inside the money range: they lie between the sum of the amounts below
+    // 0 and the sum of those above.
+    bool SafeInAnyOrder(const std::vector<size_t>& Group, size_t Column) const {
+        __int128 positives = 0;
+        __int128 negatives = 0;
+        for (const size_t k : Group) {
+            positives += FKept[k].Positives[Column];
+            negatives += FKept[k].Negatives[Column];
+        }
+        return positives <= Currency::MaxRaw && negatives <= -static_cast<__int128>(Currency::MinRaw);
+    }
+
+    // Whether the grouping, summing the group's rows in the order the sorts
+    // leave them (from the last into the one before, and so on), would
+    // leave the money range in a column. The kept rows compare as their
+    // rows would in every sort; rows that compare equal keep the run's order.
+    bool OverflowsInTheSortedOrder(const std::vector<size_t>& Group) {
+        std::vector<std::pair<TSortKeys, bool>> sorts;
+        sorts.reserve(FSorts.size());
+        for (const auto& [designCell, descending] : FSorts) {
+            TScratch<TkvrCell*> cells;
+            for (const size_t k : Group)
+                cells.push_back(static_cast<TpmrRow*>(FKept[k].Row)->FindCell(designCell));
+            sorts.emplace_back(TSortKeys(std::move(cells), {}), descending);
+        }
+        struct TMember {
+            size_t Place; // in Group
+            uint32_t Row; // in the run
+            size_t Amounts;
+        };
+        std::vector<TMember> members;
+        for (size_t g = 0; g < Group.size(); ++g) {
+            const TKept& kept = FKept[Group[g]];
+            for (size_t i = 0; i < kept.Members.size(); ++i)
+                members.push_back({g, kept.Members[i], i * FMoneyColumns});
+        }
+        std::sort(members.begin(), members.end(), [&](const TMember& A, const TMember& B) {
+            for (auto sort = sorts.rbegin(); sort != sorts.rend(); ++sort) {
+                const Integer order = sort->second ? sort->first.Compare(B.Place, A.Place)
+                                                   : sort->first.Compare(A.Place, B.Place);
+                if (order != 0) return order < 0;
+            }
+            return A.Row < B.Row;
+        });
+        for (size_t m = 0; m < FMoneyColumns; ++m) {
+            if (SafeInAnyOrder(Group, m)) continue;
+            Int64 sum = 0;
+            for (auto member = members.rbegin(); member != members.rend(); ++member)
+                if (__builtin_add_overflow(sum, FKept[Group[member->Place]].Amounts[member->Amounts + m], &sum))
+                    return true;
+        }
+        return false;
+    }
+
+    bool SomeGroupOverflows() {
+        for (const std::vector<size_t>& group : GroupsOfKept()) {
+            bool safe = true;
+            for (size_t m = 0; m < FMoneyColumns && safe; ++m)
+                safe = SafeInAnyOrder(group, m);
+            if (!safe && OverflowsInTheSortedOrder(group)) return true;
+        }
+        return false;
+    }
+
+    // The kept rows of the run get their sums; a run of two rows or more
+    // left with one row numbers it 1, as the grouping would.
+    void EndRun() {
+        if (!FOverflows && SomeGroupOverflows()) FOverflows = true;
+        if (!FOverflows)
+            for (TKept& kept : FKept) {
+                if (!ReadCells(kept.Row)) continue;
+                size_t m = 0;
+                for (size_t c = 0; c < FCells.size(); ++c)
+                    if (FRoles[c] == TColumnRole::Money)
+                        FCells[c]->SetAsCurrency(Currency::FromRaw(static_cast<Int64>(kept.Sums[m++])));
+            }
+        if (FRunRows > 1 && FKept.size() == 1)
+            if (TkvrCell* number = FKept.front().Row->FindCell("TpmrSysDetailNumberLayout")) number->SetAsInteger(1);
+        FKept.clear();
+        FGroups.clear();
+        FRunRows = 0;
+    }
+
+    TpmrCustomReport& FReport;
+    std::vector<const TkvrDesignCell*> FKeyCells;
+    std::vector<const TkvrDesignCell*> FSortCells;
+    TState FState = TState::Undecided;
+    TkvrSection* FSection = nullptr;
+    std::vector<TColumnRole> FRoles;
+    size_t FMoneyColumns = 0;
+    std::vector<size_t> FGroupedColumns; // the listed cells' places in a row
+    bool FOverflows = false;
+    std::vector<TSortStep> FSorts;
+    TkvrRow* FPending = nullptr;
+    size_t FRunRows = 0;
+    std::vector<TKept> FKept;
+    std::unordered_map<std::string, size_t, TKeyHash> FGroups;
+    std::vector<TkvrCell*> FCells;
+    std::string FKey;
+    size_t FMergedRows = 0;
+};
+
+// The plan of the generation running on this thread.
+thread_local TPlan* ActivePlan = nullptr;
+
+TPlan* PlanOf(const TpmrCustomReport* Report) {
+    return ActivePlan != nullptr && &ActivePlan->Report() == Report ? ActivePlan : nullptr;
+}
+
+class TActivePlan {
+public:
+    explicit TActivePlan(TPlan& Plan) : FOuter(ActivePlan) { ActivePlan = &Plan; }
+    TActivePlan(const TActivePlan&) = delete;
+    TActivePlan& operator=(const TActivePlan&) = delete;
+    ~TActivePlan() { ActivePlan = FOuter; }
+
+private:
+    TPlan* FOuter;
+};
+
+void SortAndGroup(TpmrCustomReport& Report, const std::vector<TSortStep>& Sorts, const TkvrDesignCellList& GroupCells) {
+    for (const TSortStep& sort : Sorts)
+        if (sort.DesignCell != nullptr) Report.Items()->Sort(Report.Items()->FindCell(sort.DesignCell), sort.Descending);
+    Report.GroupBy(GroupCells);
+}
+
+} // namespace
+
+bool GenerateSortedGrouped(TpmrCustomReport& Report, const std::vector<TSortStep>& Sorts,
+                           const TkvrDesignCellList& GroupCells) {
+    TPlan plan(Report, Sorts, GroupCells);
+    {
+        const TActivePlan active(plan);
+        Report.Generate();
+    }
+    // The grouping would raise: so does this, before the rows are sorted.
+    if (plan.Overflows()) throw EOverflow("Floating point overflow");
+    SortAndGroup(Report, Sorts, GroupCells);
+    return plan.Merged();
+}
+
+namespace Hooks {
+
+TpmrRow* NewRow(TpmrCustomReport* Report, TkvrSection* Section) {
+    TPlan* plan = PlanOf(Report);
+    return plan != nullptr ? plan->NewRow(Section) : nullptr;
+}
+
+void RowMade(TpmrCustomReport* Report, TkvrRow* Row) {
+    if (TPlan* plan = PlanOf(Report)) plan->RowMade(Row);
+}
+
+void LoopEnded(TpmrCustomReport* Report) {
+    if (TPlan* plan = PlanOf(Report)) plan->LoopEnded();
+}
+
+} // namespace Hooks
+
+} // namespace pmrGrouping
