@@ -39,10 +39,6 @@ std::string ogbInt(Int64 vValue) {
     return std::to_string(vValue);
 }
 
-bool ogbParam(const std::shared_ptr<IMiscParams>& vParams, const char* vName) {
-    return vParams && prmClasses::ParamAsBoolean(vParams->ItemOfName(vName));
-}
-
 // Four decimals, ties to even.
 Currency ogbRound4(double vValue) {
     return Currency::FromDouble(std::nearbyint(vValue * 10000) / 10000);
@@ -190,51 +186,11 @@ void TordBaseGrid::DoInitDBInfo() {
 }
 
 void TordBaseGrid::DoInitColumns() {
-    BarcodeCol = CreateDBColumn<TMatBarcodesCol>("OrdItems", "BtmBarcode", 80);
-    BtmElementCol = CreateDBColumn<TordBtmElementCol>("OrdItems", "BtmElement", 280);
-    UnityCol = CreateDBColumn<TUnityCol>("OrdItems", "BtmUnity", 100);
-    CategoryCol = CreateDBColumn<TCategoriesCol>("OrdItems", "BtmCategory", 100);
-    VarietyCol = CreateDBColumn<TVarietiesCol>("OrdItems", "BtmVariety", 100);
-    BatchCol = CreateDBColumn<TstcBatchesCol>("OrdItems", "BtmBatch", 100);
-    QntCol = CreateDBColumn<TprmDBQntColumn>("OrdItems", "BtmQnt", 80);
-    UntSizeCol = CreateDBColumn<TprmDBDoubleColumn>("OrdItems", "BtmUntSize", 80);
-    SizeCol = CreateDBColumn<TprmDBCurrencyColumn>("OrdItems", "BtmSize", 80);
-    PriceCol = CreateDBColumn<TMatPricesCol>("OrdItems", "BtmPrice", 80);
-    PreTotalCol = CreateDBColumn<TprmDBDoubleColumn>("OrdItems", "BtmPreTotal", 80);
-    DiscountRateCol = CreateDBColumn<TprmDBDoubleColumn>("OrdItems", "BtmDiscountRate", 80);
-    DiscountCol = CreateDBColumn<TprmDBDoubleColumn>("OrdItems", "BtmDiscount", 80);
-    IncrementRateCol = CreateDBColumn<TprmDBDoubleColumn>("OrdItems", "BtmIncrementRate", 80);
-    IncrementCol = CreateDBColumn<TprmDBDoubleColumn>("OrdItems", "BtmIncrement", 80);
-    PreTaxCol = CreateDBColumn<TprmDBDoubleColumn>("OrdItems", "BtmPreTax", 80);
-    TaxRateCol = CreateDBColumn<TprmDBCurrencyColumn>("OrdItems", "BtmTaxRate", 80);
-    TaxCol = CreateDBColumn<TprmDBCurrencyColumn>("OrdItems", "BtmTax", 80);
-    FactorCol = CreateDBColumn<TprmDBCurrencyColumn>("OrdItems", "BtmFactor", 80);
-    TotalCol = CreateDBColumn<TprmDBCurrencyColumn>("OrdItems", "BtmCurTotal", 80);
-    NoteCol = CreateDBColumn<TprmDBStringColumn>("OrdItems", "BtmNote", 120);
-    SerialsCol = TstcMatSerialsColumn::Create(*this);
-    DiffCostCol = CreateDBColumn<TprmDBCurrencyColumn>("OrdItems", "BtmDiffCost", 80);
-    MatExtCostCol = TstcMatExtCostColumn::Create(*this);
-    MatCostPriceCol = TstcMatCostPriceColumn::Create(*this);
-    BtmTotalPriceCol = TstcBtmTotalPriceColumn::Create(*this);
-
-    // Every column editable but the four computed or fixed ones.
-    SetColsReadOnly({UntSizeCol, DiffCostCol, TaxRateCol, TaxCol}, true);
-    SetColsHidden({BarcodeCol, CategoryCol, VarietyCol, UntSizeCol, SizeCol, TotalCol, PreTaxCol, TaxRateCol, TaxCol,
-                   DiscountRateCol, DiscountCol, IncrementCol, IncrementRateCol, FactorCol, SerialsCol, DiffCostCol,
-                   BatchCol, MatExtCostCol, MatCostPriceCol, BtmTotalPriceCol});
-    SetColsAbsolute({UntSizeCol, SizeCol, PreTotalCol, DiscountRateCol, DiscountCol, IncrementRateCol, IncrementCol,
-                     PreTaxCol, TaxRateCol, TaxCol, FactorCol, TotalCol});
-    // A sum of prices, sizes or rates over the lines means nothing.
-    for (TprmCustomColumn* column :
-         std::vector<TprmCustomColumn*>{PriceCol, SizeCol, TaxRateCol, DiscountRateCol, IncrementRateCol})
-        column->SetFooterInfo(false);
-    // The line columns are titled by their fields; the language store holds
-    // what each field is called.
-    for (TprmCustomColumn* column : std::vector<TprmCustomColumn*>{
-             BarcodeCol, BtmElementCol, UnityCol, CategoryCol, VarietyCol, BatchCol, QntCol, UntSizeCol, SizeCol,
-             PriceCol, PreTotalCol, DiscountRateCol, DiscountCol, IncrementRateCol, IncrementCol, PreTaxCol,
-             TaxRateCol, TaxCol, FactorCol, TotalCol, NoteCol, DiffCostCol})
-        column->SetCaption(prmLangs::_(column->Title()));
+    CreateLineColumns<TordBtmElementCol>("OrdItems");
+    // Unlike a bill's, an order's total is hidden, and its unit size is
+    // summed in the footer, not its size.
+    SetColsHidden({TotalCol});
+    SizeCol->SetFooterInfo(false);
 }
 
 void TordBaseGrid::DoMunimentChanged() {
@@ -323,15 +279,7 @@ TSQLGather TordBaseGrid::GatherRead(Int64 vID, Int64 vReadID, const std::string&
     gather.RegisterOrder(TSQLName(std::string("OtmNumber")));
     DoGatherOrdSQL(gather, vID, vParams);
 
-    for (const Integer id : vDscIDs) {
-        const std::string n = ogbInt(id);
-        const std::string alias = "\"Dsc" + n + "\"";
-        gather.RegisterField(ogbCode(alias + ".\"DscdValue\""), false, TSQLName("Dscd" + n));
-        gather.RegisterField(ogbCode(alias + ".\"DscdText\""), false, TSQLName("Dscd" + n + "Text"));
-        gather.RegisterJoin(TSQLText::Trusted("left join \"DscCTE\" " + alias + " on " + alias +
-                                              ".\"DscdNumber\" = \"OtmNumber\" and " + alias +
-                                              ".\"DscdDescriptor\" = " + n));
-    }
+    RegisterDescriptorJoins(gather, "OtmNumber", vDscIDs);
     if (FMDscID != 0) {
         const std::string n = ogbInt(FMDscID);
         const std::string alias = "\"Dsc" + n + "\"";
@@ -343,50 +291,28 @@ TSQLGather TordBaseGrid::GatherRead(Int64 vID, Int64 vReadID, const std::string&
         gather.RegisterJoin(
             TSQLText::Trusted("left join \"MDscCTE\" " + alias + " on " + alias + ".\"DscdID\" = \"OtmElement\""));
     }
-    for (const Integer t : vTaxes) {
-        const std::string id = ogbInt(t);
-        const std::string alias = "\"Tax" + id + "\"";
-        gather.RegisterField(ogbCode(alias + ".\"OtxTaxRate\""), false, TSQLName("Tax" + id + "R"));
-        gather.RegisterField(ogbCode(alias + ".\"OtxTaxValue\""), false, TSQLName("Tax" + id + "V"));
-        gather.RegisterJoin(TSQLText::Trusted("left join \"OtmTaxes\" " + alias + " on " + alias +
-                                              ".\"OtxMaster\" = \"OtmMaster\" and " + alias +
-                                              ".\"OtxNumber\" = \"OtmNumber\" and " + alias + ".\"OtxTax\" = " + id));
-    }
+    RegisterTaxJoins(gather, "OtmTaxes", "Otx", "Otm", vTaxes);
     return gather;
 }
 
 void TordBaseGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
-    if (Transaction() == nullptr)
-        throw Exception("Cannot read the lines of \"" + Name() + "\": the grid has no transaction");
-    if (BtmElementCol == nullptr || QntCol == nullptr)
-        throw Exception("Cannot read the lines of \"" + Name() + "\": the grid is not bound");
+    RequireReadable();
     const std::string table = vParams ? prmClasses::ParamAsString(vParams->ItemOfName("TableName")) : std::string();
     // Only a model table this grid made is read from outside "OrdItems".
     if (!table.empty() && !IsOwnModelTable(table))
         throw Exception("Cannot read the lines of \"" + Name() + "\" from \"" + table +
                         "\": it is no model table of the grid");
 
-    if (MatPrices() != nullptr) MatPrices()->Clear();
-    if (auto* serials = dynamic_cast<TstcMatSerialsColumn*>(SerialsCol)) serials->SetMatData(nullptr);
-    if (table.empty() && MatItems() != nullptr) {
-        for (Integer row = 0; row < RowCount(); ++row)
-            if (TprmRow* line = Columns()->GetRows(row)) line->SetData(nullptr);
-        MatItems()->Clear();
-    }
-
-    std::vector<Integer> descriptors;
-    for (size_t id = 0; id < DscCols().size(); ++id)
-        if (DscCols()[id] != nullptr) descriptors.push_back(static_cast<Integer>(id));
-    std::vector<Integer> taxes;
-    for (size_t t = 0; t < FTaxCols[0].size(); ++t)
-        if (FTaxCols[0][t] != nullptr) taxes.push_back(static_cast<Integer>(t));
+    ClearForRead(table);
+    const std::vector<Integer> descriptors = DescriptorIDs();
+    const std::vector<Integer> taxes = TaxIDs();
 
     const TSQLGather gather = GatherRead(vID, DoGetReadID(vID, vParams), table, descriptors, taxes, vParams);
     const TSQLText select = gather.MakeSelectSQL();
     FReadSQL = select.str();
     std::unique_ptr<TkvcSQLCommand> command = CreateCommand(select, "read");
     if (!command->Execute(true) || command->Done()) return;
-    const bool fixTax = ogbParam(vParams, "FixTax");
+    const bool fixTax = ParamFlag(vParams, "FixTax");
     Integer row = RowCount() > 0 && !Columns()->GetIsEmpty(RowCount() - 1) ? RowCount() : std::max(0, RowCount() - 1);
     do {
         SetActiveRow(row);
@@ -394,42 +320,17 @@ void TordBaseGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vPa
         ++row;
     } while (command->Next());
     DoReadSerials(vID, vParams);
-    if (auto* serials = dynamic_cast<TstcMatSerialsColumn*>(SerialsCol)) serials->SetMatData(CurrMatData());
+    ShowSerialsOf(CurrMatData());
 }
 
 void TordBaseGrid::ReadRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TkvcSQLCommand& vCommand,
                            const std::vector<Integer>& vTaxes, bool vFixTax) {
-    const auto field = [&](const char* vName) { return vCommand.Field(vName); };
-    const auto text = [&](const char* vName) { return kvFields::ReadAsString(field(vName)); };
-    const auto number = [&](const char* vName) { return kvFields::ReadAsInteger(field(vName)); };
-    const auto money = [&](const char* vName) { return kvFields::ReadAsCurrency(field(vName)); };
-    const auto flag = [&](const char* vName) { return kvFields::ReadAsBoolean(field(vName)); };
     const TvqeSession* session = vqeSession();
     const TUserItem* user = session != nullptr ? session->GetLoginUser() : nullptr;
 
-    TMatInfo info;
-    info.ID = number("OtmElement");
-    info.Name = text("ElmName");
-    info.Code = text("ElmCode");
-    info.ClassID = number("MatClass");
-    info.UntID = number("OtmUnity");
-    info.UntName = text("UntName");
-    info.UntSize = kvFields::ReadAsDouble(field("OtmUntSize"));
-    info.CatID = number("OtmCategory");
-    info.CatName = text("CatName");
-    info.Qnt = money("OtmQnt").Abs();
-    info.Price = kvFields::ReadAsDouble(field("OtmPrice"));
-    info.Account = number("ElmAccount");
-    info.AccTax = number("ElmAccTax");
-    info.Direction = number("ElmDirection");
-    info.IsService = flag("ElmIsService");
-    info.IsSerial = flag("ElmIsSerial");
-    info.IsQntPrices = flag("ElmIsQntPrices");
-    info.DiscountRate = money("ElmDiscountRate");
-    info.Balance = TBalance(money("MhtDebit"), money("MhtCredit"));
-    info.BalanceLoaded = true;
+    TMatInfo info = ReadLineInfo(vCommand, "Otm");
     // The material lies outside the user's departments.
-    TkvCustomField* department = field("Department");
+    TkvCustomField* department = vCommand.Field("Department");
     info.IsHidden = user != nullptr && user->GetDepartments() != 0 && (department == nullptr || department->GetIsNull());
 
     TMatData* data = AddMatData(TMatData(info));
@@ -439,17 +340,7 @@ void TordBaseGrid::ReadRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParam
     ReadDescriptors(vCommand);
     if (FMDscCol != nullptr && FMDscID != 0)
         FMDscCol->SetAsString(kvFields::ReadAsString(vCommand.Field("Dscd" + ogbInt(FMDscID))));
-    for (const Integer t : vTaxes) {
-        const std::string id = ogbInt(t);
-        TkvCustomField* rate = vCommand.Field("Tax" + id + "R");
-        TkvCustomField* value = vCommand.Field("Tax" + id + "V");
-        if (rate != nullptr && !rate->GetIsNull()) {
-            FTaxCols[0][t]->ActiveHit();
-            FTaxCols[0][t]->SetAsCurrency(kvFields::ReadAsCurrency(rate));
-        }
-        if (TprmCustomColumn* amount = TaxAmountColOf(t); amount != nullptr && value != nullptr && !value->GetIsNull())
-            amount->SetAsCurrency(kvFields::ReadAsCurrency(value).Abs());
-    }
+    ReadActiveTaxes(vCommand, vTaxes);
     DoReadColumns(vID, vParams, *data, vCommand);
     if (vFixTax) (void)UpdateActiveTaxRates(true);
 }
@@ -513,38 +404,18 @@ void TordBaseGrid::DoReadSerials(Int64 vID, const std::shared_ptr<IMiscParams>& 
 // ---------------------------------------------------------------- writing
 
 void TordBaseGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
-    TkvcSQLTransaction* transaction = Transaction();
-    if (transaction == nullptr)
-        throw Exception("Cannot write the lines of \"" + Name() + "\": the grid has no transaction");
-    if (MatClasses() == nullptr)
-        throw Exception("Cannot write the lines of \"" + Name() + "\": the grid is not bound");
+    TkvcSQLTransaction& transaction = RequireWritable();
     const TBilInfo info = ordClasses::GetOrdInfo(vParams ? vParams : prmClasses::MakeParams());
     std::unique_ptr<TOrdWriter> writer = BuildOrdWriter(vID, info);
     if (TCustomOrderMuniment* kind = OrdMunItem(); kind != nullptr && kind->UseCostPrice()) writer->LoadCostPrice();
-    writer->PostBands(*transaction);
-    writer->WriteVoucher(*transaction, vID, *MatClasses(), AccExpenses);
+    writer->PostBands(transaction);
+    writer->WriteVoucher(transaction, vID, *MatClasses(), AccExpenses);
 }
 
 std::unique_ptr<TOrdWriter> TordBaseGrid::BuildOrdWriter(Int64 vID, const TBilInfo& vInfo) {
     auto writer = std::make_unique<TOrdWriter>(vID);
-    writer->SetMuniment(Muniment());
-    writer->SetAccount(vInfo.Account);
-    writer->SetJournal(vInfo.Journal);
-    writer->SetBranch(vInfo.Branch);
-    writer->SetToBranch(vInfo.ToBranch);
-    writer->SetSubAccount(vInfo.SubAccount);
-    writer->SetAccDealer(vInfo.AccDealer);
-    writer->SetWarehouse(vInfo.Warehouse);
+    SetWriterHeader(*writer, vInfo);
     writer->SetToWarehouse(vInfo.ToWarehouse);
-    writer->SetDate(vInfo.Date);
-    writer->SetCur(vInfo.Cur.ID);
-    writer->SetEqu(vInfo.Cur.Equ);
-    writer->SetDiscountRate(vInfo.DiscountRate);
-    writer->SetDiscount(vInfo.Discount);
-    writer->SetAccMaterial(vInfo.AccMaterial);
-    writer->SetAccRaw(vInfo.AccRaw);
-    writer->SetNote(vInfo.Note);
-    writer->SetDoc(vInfo.Doc);
     writer->SetRefID(vInfo.RefID);
     writer->SetDeliverDate(vInfo.DeliverDate);
     BuildOrdWriter(*writer, vInfo);
@@ -643,25 +514,7 @@ void TordBaseGrid::ActiveToBand(TBtmBand& vBand) {
     vBand.Face = 0;
     vBand.Kind = 0;
     vBand.Number = 0;
-    if (BarcodeCol != nullptr) vBand.Barcode = BarcodeCol->AsString();
-    if (BtmElementCol != nullptr) vBand.Element = BtmElementCol->AsData();
-    if (UnityCol != nullptr) vBand.Unity = UnityCol->AsData();
-    if (CategoryCol != nullptr) vBand.Category = CategoryCol->AsData();
-    if (VarietyCol != nullptr) vBand.Variety = VarietyCol->AsData();
-    if (UntSizeCol != nullptr) vBand.UntSize = UntSizeCol->AsDouble();
-    if (QntCol != nullptr) vBand.Qnt = QntCol->AsCurrency();
-    if (NoteCol != nullptr) vBand.Note = NoteCol->AsString();
-    if (BatchCol != nullptr) vBand.Batch = BatchCol->AsData();
-    if (PriceCol != nullptr) vBand.Price = PriceCol->AsDouble();
-    // The rate cell holds the percent; the record the number it stands for.
-    if (TaxRateCol != nullptr) vBand.TaxRate = TaxRateCol->AsCurrency().ToDouble();
-    if (TaxCol != nullptr) vBand.Tax = TaxCol->AsCurrency();
-    if (DiscountRateCol != nullptr) vBand.DiscountRate = DiscountRateCol->AsDouble();
-    if (DiscountCol != nullptr) vBand.Discount = DiscountCol->AsDouble();
-    if (IncrementRateCol != nullptr) vBand.IncrementRate = IncrementRateCol->AsDouble();
-    if (IncrementCol != nullptr) vBand.Increment = IncrementCol->AsDouble();
-    if (FactorCol != nullptr) vBand.Factor = FactorCol->AsCurrency();
-    if (const TMatData* data = ActiveMatData()) data->UpdateBand(vBand);
+    ActiveCellsToBand(vBand);
     if (BtmElementCol != nullptr) vBand.ElmName = prmDBCtrls::ExtractNamePart(BtmElementCol->AsString());
 }
 

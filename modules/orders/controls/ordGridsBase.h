@@ -5,10 +5,11 @@
 //
 // - TordMatData: the material context of an order line; its balance also
 //   counts what the open sale orders of the material still have to deliver.
-// - TordDBGrid: the stock bill-lines grid pointed at orders: its rows'
-//   contexts are TordMatData, and a model loads through a temporary table
-//   "Mdl" + 32 hexadecimal digits of the grid's transaction, which goes with
-//   the transaction.
+// - TordDBGrid: the stock bill-lines grid pointed at orders, on the line
+//   grids' shared base TstcLinesBaseGrid: its rows' contexts are
+//   TordMatData, and a model loads through a temporary table "Mdl" + 32
+//   hexadecimal digits of the grid's transaction, which goes with the
+//   transaction.
 // - TordBaseGrid: the editor of an order's lines, bound to "OrdItems" (id
 //   field "OtmMaster"). It makes the line columns, reads an order's lines
 //   with their material, balance in the order's warehouse, reference order,
@@ -28,7 +29,7 @@
 
 #include "modules/orders/records/ordClasses.h"
 
-#include "modules/stock/grids/stcGridsBase.h"
+#include "modules/stock/grids/stcGridsLines.h"
 
 #include <memory>
 #include <set>
@@ -57,7 +58,7 @@ protected:
     bool FLoadOrdBalance = false;
 };
 
-class TordDBGrid : public TstcBaseGrid {
+class TordDBGrid : public TstcLinesBaseGrid {
 public:
     std::string ClassName() const override { return "TordDBGrid"; }
 

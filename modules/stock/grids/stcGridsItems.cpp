@@ -30,11 +30,6 @@ std::string bi140Int(Int64 vValue) {
     return std::to_string(vValue);
 }
 
-bool bi140Param(const std::shared_ptr<IMiscParams>& vParams, const char* vName) {
-    if (!vParams) return false;
-    return prmClasses::ParamAsBoolean(vParams->ItemOfName(vName));
-}
-
 constexpr TColor bi140Cell = static_cast<TColor>(231 | (232 << 8) | (180 << 16));
 
 // The re-pricing sources of the menu other than the price lists.
@@ -49,64 +44,26 @@ TstcBilItemsGrid::~TstcBilItemsGrid() = default;
 // ---------------------------------------------------------------- binding
 
 void TstcBilItemsGrid::DoInitDBInfo() {
-    TstcBaseGrid::DoInitDBInfo();
+    TstcLinesBaseGrid::DoInitDBInfo();
     SetTableName("BilItems");
     SetIDFld("BtmMaster");
-    BarcodeCol = CreateDBColumn<TMatBarcodesCol>("BilItems", "BtmBarcode", 80);
-    BtmElementCol = CreateDBColumn<TBtmElementCol>("BilItems", "BtmElement", 280);
-    UnityCol = CreateDBColumn<TUnityCol>("BilItems", "BtmUnity", 100);
-    CategoryCol = CreateDBColumn<TCategoriesCol>("BilItems", "BtmCategory", 100);
-    VarietyCol = CreateDBColumn<TVarietiesCol>("BilItems", "BtmVariety", 100);
-    BatchCol = CreateDBColumn<TstcBatchesCol>("BilItems", "BtmBatch", 100);
-    QntCol = CreateDBColumn<TprmDBQntColumn>("BilItems", "BtmQnt", 80);
-    UntSizeCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmUntSize", 80);
-    SizeCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmSize", 80);
-    PriceCol = CreateDBColumn<TMatPricesCol>("BilItems", "BtmPrice", 80);
-    PreTotalCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmPreTotal", 80);
-    DiscountRateCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmDiscountRate", 80);
-    DiscountCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmDiscount", 80);
-    IncrementRateCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmIncrementRate", 80);
-    IncrementCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmIncrement", 80);
-    PreTaxCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmPreTax", 80);
-    TaxRateCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmTaxRate", 80);
-    TaxCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmTax", 80);
-    FactorCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmFactor", 80);
-    TotalCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmCurTotal", 80);
-    NoteCol = CreateDBColumn<TprmDBStringColumn>("BilItems", "BtmNote", 120);
-    SerialsCol = TstcMatSerialsColumn::Create(*this);
-    DiffCostCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmDiffCost", 80);
-    MatExtCostCol = TstcMatExtCostColumn::Create(*this);
-    MatCostPriceCol = TstcMatCostPriceColumn::Create(*this);
-    BtmTotalPriceCol = TstcBtmTotalPriceColumn::Create(*this);
+    CreateLineColumns<TBtmElementCol>("BilItems");
     const std::vector<TstcBtmSFDAColumn*> gs1 = TstcBtmSFDAColumn::CreateAll(*this);
     sfdaGTINCol = gs1.at(0);
     sfdaXDCol = gs1.at(1);
     sfdaBNCol = gs1.at(2);
     sfdaSNCol = gs1.at(3);
 
-    SetColsReadOnly({UntSizeCol, TaxRateCol, TaxCol, DiffCostCol}, true);
-    SetColsHidden({BarcodeCol, CategoryCol, VarietyCol, BatchCol, UntSizeCol, SizeCol, DiscountRateCol, DiscountCol,
-                   IncrementRateCol, IncrementCol, PreTaxCol, TaxRateCol, TaxCol, FactorCol, SerialsCol, DiffCostCol,
-                   MatExtCostCol, MatCostPriceCol, BtmTotalPriceCol});
-    SetColsAbsolute({UntSizeCol, SizeCol, PriceCol, PreTotalCol, DiscountRateCol, DiscountCol, IncrementRateCol,
-                     IncrementCol, PreTaxCol, TaxRateCol, TaxCol, FactorCol, TotalCol});
-    // The line columns are titled by their fields; the language store holds
-    // what each field is called.
-    for (TprmCustomColumn* column : std::vector<TprmCustomColumn*>{
-             BarcodeCol, BtmElementCol, UnityCol, CategoryCol, VarietyCol, BatchCol, QntCol, UntSizeCol, SizeCol,
-             PriceCol, PreTotalCol, DiscountRateCol, DiscountCol, IncrementRateCol, IncrementCol, PreTaxCol,
-             TaxRateCol, TaxCol, FactorCol, TotalCol, NoteCol, DiffCostCol})
-        column->SetCaption(prmLangs::_(column->Title()));
-    // A sum of prices, sizes or rates over the lines means nothing.
-    for (TprmCustomColumn* column :
-         std::vector<TprmCustomColumn*>{PriceCol, UntSizeCol, TaxRateCol, DiscountRateCol, IncrementRateCol})
-        column->SetFooterInfo(false);
+    // Unlike an order's, a bill's price is shown without sign, and its size
+    // is summed in the footer, not its unit size.
+    SetColsAbsolute({PriceCol});
+    UntSizeCol->SetFooterInfo(false);
     for (TprmCustomColumn* column : std::vector<TprmCustomColumn*>{BtmElementCol, QntCol, TotalCol})
         column->SetCellColor(bi140Cell);
 }
 
 void TstcBilItemsGrid::DoMunimentChanged() {
-    TstcBaseGrid::DoMunimentChanged();
+    TstcLinesBaseGrid::DoMunimentChanged();
     TstcBaseBillMuniment* kind = GetMunItem();
     if (kind == nullptr || BtmElementCol == nullptr) return;
     BtmElementCol->SetMatGroup(kind->MatGroup());
@@ -116,20 +73,20 @@ void TstcBilItemsGrid::DoMunimentChanged() {
 }
 
 void TstcBilItemsGrid::ClearData() {
-    TstcBaseGrid::ClearData();
-    if (auto* serials = dynamic_cast<TstcMatSerialsColumn*>(SerialsCol)) serials->SetMatData(nullptr);
+    TstcLinesBaseGrid::ClearData();
+    ShowSerialsOf(nullptr);
 }
 
 void TstcBilItemsGrid::SetUpdateState(bool Updating) {
-    TstcBaseGrid::SetUpdateState(Updating);
+    TstcLinesBaseGrid::SetUpdateState(Updating);
     if (Updating) return;
-    if (auto* serials = dynamic_cast<TstcMatSerialsColumn*>(SerialsCol)) serials->SetMatData(CurrMatData());
+    ShowSerialsOf(CurrMatData());
 }
 
 // ---------------------------------------------------------------- the menu
 
 void TstcBilItemsGrid::BuildGridMenu() {
-    TstcBaseGrid::BuildGridMenu();
+    TstcLinesBaseGrid::BuildGridMenu();
     TMenuHolder* holder = prmEngines::MenuHolder();
     holder->AddMenuItem("-", "");
     if (!UseApplyPrice()) return;
@@ -158,23 +115,13 @@ void TstcBilItemsGrid::DoGatherReadSQL(TSQLGather& vGather, const std::shared_pt
 }
 
 void TstcBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
-    TkvcSQLTransaction* transaction = Transaction();
-    if (transaction == nullptr)
-        throw Exception("Cannot read the lines of \"" + Name() + "\": the grid has no transaction");
-    if (BtmElementCol == nullptr || QntCol == nullptr)
-        throw Exception("Cannot read the lines of \"" + Name() + "\": the grid is not bound");
+    RequireReadable();
     const std::string bill = bi140Int(vID);
     const std::string table = vParams ? prmClasses::ParamAsString(vParams->ItemOfName("TableName")) : std::string();
 
     // Prices may have changed since the last read; the contexts of an
     // earlier read go, unless these lines join the rows already present.
-    if (FMatPrices != nullptr) FMatPrices->Clear();
-    if (auto* serials = dynamic_cast<TstcMatSerialsColumn*>(SerialsCol)) serials->SetMatData(nullptr);
-    if (table.empty() && FMatItems != nullptr) {
-        for (Integer row = 0; row < RowCount(); ++row)
-            if (TprmRow* line = Columns()->GetRows(row)) line->SetData(nullptr);
-        FMatItems->Clear();
-    }
+    ClearForRead(table);
 
     TSQLGather gather;
     gather.Create(TSQLName(std::string("BtmCTE")));
@@ -232,17 +179,7 @@ void TstcBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
     gather.RegisterJoin(TSQLText::Trusted(
         "left join \"SerCTE\" on \"SerCTE\".\"BtsMaster\" = \"BtmMaster\" and \"SerCTE\".\"BtsNumber\" = \"BtmNumber\""));
 
-    const std::vector<TprmCustomColumn*>& descriptors = DscCols();
-    for (size_t id = 0; id < descriptors.size(); ++id) {
-        if (descriptors[id] == nullptr) continue;
-        const std::string p = bi140Int(static_cast<Int64>(id));
-        const std::string alias = "Dsc" + p;
-        gather.RegisterField(bi140Code(alias + ".\"DscdValue\""), false, TSQLName("Dscd" + p));
-        gather.RegisterField(bi140Code(alias + ".\"DscdText\""), false, TSQLName("Dscd" + p + "Text"));
-        gather.RegisterJoin(TSQLText::Trusted("left join \"DscCTE\" " + alias + " on " + alias +
-                                              ".\"DscdNumber\" = \"BtmNumber\" and " + alias +
-                                              ".\"DscdDescriptor\" = " + p));
-    }
+    RegisterDescriptorJoins(gather, "BtmNumber", DescriptorIDs());
     if (FMDscID != 0) {
         const std::string d = bi140Int(FMDscID);
         const std::string alias = "Dsc" + d;
@@ -251,18 +188,8 @@ void TstcBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
                                               ".\"DscdGuid\" = 'Elements' and " + alias + ".\"DscdDescriptor\" = " + d +
                                               " and " + alias + ".\"DscdID\" = \"BtmElement\""));
     }
-    std::vector<Integer> taxes;
-    for (size_t j = 0; j < FTaxCols[0].size(); ++j)
-        if (FTaxCols[0][j] != nullptr) taxes.push_back(static_cast<Integer>(j));
-    for (const Integer j : taxes) {
-        const std::string id = bi140Int(j);
-        const std::string alias = "Tax" + id;
-        gather.RegisterField(bi140Code(alias + ".\"BtxTaxRate\""), false, TSQLName(alias + "R"));
-        gather.RegisterField(bi140Code(alias + ".\"BtxTaxValue\""), false, TSQLName(alias + "V"));
-        gather.RegisterJoin(TSQLText::Trusted("left join \"BtmTaxes\" " + alias + " on " + alias +
-                                              ".\"BtxMaster\" = \"BtmMaster\" and " + alias +
-                                              ".\"BtxNumber\" = \"BtmNumber\" and " + alias + ".\"BtxTax\" = " + id));
-    }
+    const std::vector<Integer> taxes = TaxIDs();
+    RegisterTaxJoins(gather, "BtmTaxes", "Btx", "Btm", taxes);
     if (TstcAgent* agent = StcAgent()) agent->FilterDepartments(gather, bi140Code("aa.\"ElmDepartment\""));
     gather.RegisterOrder(TSQLName(std::string("BtmMaster")));
     gather.RegisterOrder(TSQLName(std::string("BtmNumber")));
@@ -270,8 +197,8 @@ void TstcBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
 
     std::unique_ptr<TkvcSQLCommand> command = CreateCommand(gather.MakeSelectSQL(), "read");
     const TstcBaseBillMuniment* kind = GetMunItem();
-    const bool fixTax = bi140Param(vParams, "FixTax");
-    const bool noSerials = bi140Param(vParams, "NoSerials");
+    const bool fixTax = ParamFlag(vParams, "FixTax");
+    const bool noSerials = ParamFlag(vParams, "NoSerials");
     Integer row = RowCount() > 0 && !Columns()->GetIsEmpty(RowCount() - 1) ? RowCount() : std::max(0, RowCount() - 1);
     while (command->Fetch()) {
         SetActiveRow(row);
@@ -282,29 +209,9 @@ void TstcBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
         const auto flag = [&](const char* vName) { return kvFields::ReadAsBoolean(field(vName)); };
         Columns()->GetForceRows(row)->SetTag(number("BtmFace") + 1);
 
-        TMatInfo info;
-        info.ID = number("BtmElement");
-        info.Name = text("ElmName");
-        info.Code = text("ElmCode");
-        info.ClassID = number("MatClass");
-        info.UntID = number("BtmUnity");
-        info.UntName = text("UntName");
-        info.UntSize = kvFields::ReadAsDouble(field("BtmUntSize"));
-        info.CatID = number("BtmCategory");
-        info.CatName = text("CatName");
-        info.Qnt = money("BtmQnt").Abs();
-        info.Price = kvFields::ReadAsDouble(field("BtmPrice"));
-        info.Account = number("ElmAccount");
-        info.AccTax = number("ElmAccTax");
-        info.Direction = number("ElmDirection");
-        info.IsService = flag("ElmIsService");
-        info.IsSerial = flag("ElmIsSerial");
+        TMatInfo info = ReadLineInfo(*command, "Btm");
         info.IsBatch = flag("ElmIsBatch");
-        info.IsQntPrices = flag("ElmIsQntPrices");
-        info.DiscountRate = money("ElmDiscountRate");
         info.MdlData = text("MdlData");
-        info.Balance = TBalance(money("MhtDebit"), money("MhtCredit"));
-        info.BalanceLoaded = true;
         TMatData* data = AddMatData(TMatData(info));
         SetActiveMatData(data);
 
@@ -341,24 +248,14 @@ void TstcBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
         ReadDescriptors(*command);
         if (FMDscCol != nullptr && FMDscID != 0)
             FMDscCol->SetAsString(kvFields::ReadAsString(command->Field("Dscd" + bi140Int(FMDscID))));
-        for (const Integer j : taxes) {
-            const std::string id = bi140Int(j);
-            TkvCustomField* rate = command->Field("Tax" + id + "R");
-            TkvCustomField* value = command->Field("Tax" + id + "V");
-            if (rate != nullptr && !rate->GetIsNull()) {
-                FTaxCols[0][j]->ActiveHit();
-                FTaxCols[0][j]->SetAsCurrency(kvFields::ReadAsCurrency(rate));
-            }
-            if (TprmCustomColumn* amount = TaxAmountColOf(j); amount != nullptr && value != nullptr && !value->GetIsNull())
-                amount->SetAsCurrency(kvFields::ReadAsCurrency(value).Abs());
-        }
+        ReadActiveTaxes(*command, taxes);
         if (fixTax) (void)UpdateActiveTaxRates(true);
         KeepReadTaxPrice(kind);
         if (!noSerials) data->LoadSerials(text("BtsSerial"));
         DoReadBtmRow(vID, vParams, *command);
         ++row;
     }
-    if (auto* serials = dynamic_cast<TstcMatSerialsColumn*>(SerialsCol)) serials->SetMatData(CurrMatData());
+    ShowSerialsOf(CurrMatData());
 }
 
 void TstcBilItemsGrid::KeepReadTaxPrice(const TstcBaseBillMuniment* vKind) {
@@ -377,37 +274,17 @@ void TstcBilItemsGrid::DoReadSerials(Int64 vID, const std::shared_ptr<IMiscParam
 // ---------------------------------------------------------------- writing
 
 void TstcBilItemsGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
-    TkvcSQLTransaction* transaction = Transaction();
-    if (transaction == nullptr)
-        throw Exception("Cannot write the lines of \"" + Name() + "\": the grid has no transaction");
-    if (MatClasses() == nullptr)
-        throw Exception("Cannot write the lines of \"" + Name() + "\": the grid is not bound");
+    TkvcSQLTransaction& transaction = RequireWritable();
     const TBilInfo info = vParams ? ParentBilInfo(*vParams) : ParentBilInfo();
     std::unique_ptr<TBilWriter> writer = BuildWriter(vID, info);
-    writer->PostBands(*transaction);
-    writer->WriteVoucher(*transaction, vID, *MatClasses(), AccExpenses);
+    writer->PostBands(transaction);
+    writer->WriteVoucher(transaction, vID, *MatClasses(), AccExpenses);
 }
 
 std::unique_ptr<TBilWriter> TstcBilItemsGrid::BuildWriter(Int64 vID, const TBilInfo& vInfo) {
     std::unique_ptr<TBilWriter> writer = std::make_unique<TBilWriter>(vID);
-    writer->SetMuniment(Muniment());
-    writer->SetAccount(vInfo.Account);
-    writer->SetJournal(vInfo.Journal);
-    writer->SetBranch(vInfo.Branch);
-    writer->SetSubAccount(vInfo.SubAccount);
-    writer->SetAccDealer(vInfo.AccDealer);
-    writer->SetWarehouse(vInfo.Warehouse);
-    writer->SetDate(vInfo.Date);
-    writer->SetCur(vInfo.Cur.ID);
-    writer->SetEqu(vInfo.Cur.Equ);
-    writer->SetDiscountRate(vInfo.DiscountRate);
-    writer->SetDiscount(vInfo.Discount);
+    SetWriterHeader(*writer, vInfo);
     writer->SetCommission(vInfo.Commission);
-    writer->SetAccMaterial(vInfo.AccMaterial);
-    writer->SetAccRaw(vInfo.AccRaw);
-    writer->SetToBranch(vInfo.ToBranch);
-    writer->SetNote(vInfo.Note);
-    writer->SetDoc(vInfo.Doc);
     BuildWriter(*writer, vInfo);
     return writer;
 }
@@ -423,26 +300,8 @@ void TstcBilItemsGrid::BuildWriter(TBilWriter& vWriter, const TBilInfo& vInfo) {
 }
 
 void TstcBilItemsGrid::ActiveToBand(TBtmBand& vBand) {
-    TstcBaseGrid::ActiveToBand(vBand);
-    if (BtmElementCol != nullptr) vBand.Element = BtmElementCol->AsData();
-    if (BarcodeCol != nullptr) vBand.Barcode = BarcodeCol->AsString();
-    if (UnityCol != nullptr) vBand.Unity = UnityCol->AsData();
-    if (CategoryCol != nullptr) vBand.Category = CategoryCol->AsData();
-    if (VarietyCol != nullptr) vBand.Variety = VarietyCol->AsData();
-    if (BatchCol != nullptr) vBand.Batch = BatchCol->AsData();
-    if (QntCol != nullptr) vBand.Qnt = QntCol->AsCurrency();
-    if (UntSizeCol != nullptr) vBand.UntSize = UntSizeCol->AsDouble();
-    if (PriceCol != nullptr) vBand.Price = PriceCol->AsDouble();
-    // The rate cell holds the percent; the record the number it stands for.
-    if (TaxRateCol != nullptr) vBand.TaxRate = TaxRateCol->AsCurrency().ToDouble();
-    if (TaxCol != nullptr) vBand.Tax = TaxCol->AsCurrency();
-    if (DiscountRateCol != nullptr) vBand.DiscountRate = DiscountRateCol->AsDouble();
-    if (DiscountCol != nullptr) vBand.Discount = DiscountCol->AsDouble();
-    if (IncrementRateCol != nullptr) vBand.IncrementRate = IncrementRateCol->AsDouble();
-    if (IncrementCol != nullptr) vBand.Increment = IncrementCol->AsDouble();
-    if (FactorCol != nullptr) vBand.Factor = FactorCol->AsCurrency();
-    if (NoteCol != nullptr) vBand.Note = NoteCol->AsString();
-    if (const TMatData* data = ActiveMatData()) data->UpdateBand(vBand);
+    TstcLinesBaseGrid::ActiveToBand(vBand);
+    ActiveCellsToBand(vBand);
     if (const TMatData* data = ActiveMatData()) vBand.ElmName = data->Info.Name;
 }
 

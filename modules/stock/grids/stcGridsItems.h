@@ -1,18 +1,19 @@
 #pragma once
 
 // The bill items grid (unit stcGrids): the lines of a stock bill bound to
-// "BilItems". It makes the line columns TstcBaseGrid declares, reads a saved
-// bill's lines with their material, stock balance in the line's warehouse,
-// descriptors, taxes and serial numbers in one select, and on save hands
-// every line to a TBilWriter, which writes the lines, their side rows and
-// the bill's voucher in the caller's transaction. The old lines' taxes,
-// serials, descriptors and production rows go with the deleted lines (the
-// schema cascades them).
+// "BilItems", on the line grids' shared base TstcLinesBaseGrid (stcGridsLines.h,
+// which the order-line grids stand on too). It makes the line columns
+// TstcBaseGrid declares, reads a saved bill's lines with their material,
+// stock balance in the line's warehouse, descriptors, taxes and serial
+// numbers in one select, and on save hands every line to a TBilWriter,
+// which writes the lines, their side rows and the bill's voucher in the
+// caller's transaction. The old lines' taxes, serials, descriptors and
+// production rows go with the deleted lines (the schema cascades them).
 //
 // Every value the select text holds is an integer id or a name the grid
 // itself owns; the statement's values are otherwise bound. Main thread only.
 
-#include "modules/stock/grids/stcGridsBase.h"
+#include "modules/stock/grids/stcGridsLines.h"
 #include "modules/stock/agent/stccross.h"
 
 #include <map>
@@ -25,7 +26,7 @@ class TDON_Array;
 class TBilModel;
 class TSQLGather;
 
-class TstcBilItemsGrid : public TstcBaseGrid {
+class TstcBilItemsGrid : public TstcLinesBaseGrid {
 public:
     TstcBilItemsGrid();
     ~TstcBilItemsGrid() override;
