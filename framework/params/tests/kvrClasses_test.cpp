@@ -170,6 +170,28 @@ TEST(kvrClasses, DetailsMakeRowsOneGroupAndExactTotals) {
     EXPECT_EQ(t.Report->Items()->Count(), 4);
 }
 
+// A report made again (a browser's refresh clears it and generates anew)
+// shows the same totals: the sums of the run before are not carried into it.
+TEST(kvrClasses, ARegeneratedReportSumsItsRowsOnce) {
+    TDetailReport t(MoneyLines());
+    t.Lines->SetAppendDetailTotals(true);
+    t.Report->Generate();
+    const Currency exact = Curr("703703580370.3703");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        t.Report->Clear();
+        t.Report->Generate();
+        ASSERT_EQ(t.Report->DetailTotals()->Rows()->Count(), 1);
+        EXPECT_EQ(Texts(t.Report->DetailTotals()->Rows()->Items(0)),
+                  (std::vector<std::string>{kTotal, "703703580370.3703", "6"}));
+        EXPECT_EQ(t.Column("Amount")->TotalCurrency(), exact);
+        EXPECT_EQ(t.Column("Amount")->PageTotalCurrency(), exact);
+        EXPECT_EQ(t.Column("Amount")->ToPageTotalCurrency(), exact);
+        EXPECT_EQ(t.Column("Qty")->Total(), 6);
+        EXPECT_EQ(t.Column("Qty")->SubTotal(), 0);
+    }
+}
+
 TEST(kvrClasses, SkipAndRepeatAreNotCounted) {
     TDetailReport t({});
     int calls = 0;
