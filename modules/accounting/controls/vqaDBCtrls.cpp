@@ -114,17 +114,6 @@ void FilterBatchWords(TprmDBSQLHelper& vHelper, TSQLGather& vGather, const std::
 
 // ---------------------------------------------------------------- the balance column and the pop-up list
 
-void TvqaAccBalanceColumn::SetBalance(Currency vBalance) {
-    SetAsCurrency(vBalance < Currency() ? -vBalance : vBalance);
-    SetActiveFontColor(vBalance <= Currency() ? clMaroon : clGreen);
-}
-
-TTextFlags TvqaAccBalanceColumn::DoGetTextFlags() {
-    // Numbers sit on the side opposite to ordinary text.
-    if (UseRightToLeftAlignment()) return {txtLeft, txtMiddle, txtSingleLine, txtClips, txtNumericsLatin};
-    return {txtRight, txtMiddle, txtSingleLine, txtClips, txtNumericsLatin};
-}
-
 void TvqaAccDroopyGrid::CreateColumns() {
     TprmDBEditDroopyGrid::CreateColumns();
     if (vqaDBIsAllow(vqaClasses::sAccBalancesPrivilege))
@@ -157,10 +146,7 @@ void TvqaAccBrowseForm::DoRegisterItem(TkvcSQLCommand& CMD, Integer Index) {
     if (FBalanceCol == nullptr) return;
     TkvcField* field = CMD.Field("AccBalance");
     if (field == nullptr) return;
-    const Currency balance = kvFields::ReadAsCurrency(field);
-    TprmGridCell* cell = FBalanceCol->GetForceCells(Index);
-    cell->SetAsString(prmUtils::MoneyToStr(balance));
-    cell->SetFontColor(balance <= Currency() ? clMaroon : clGreen);
+    FBalanceCol->ShowSignedBalance(Index, kvFields::ReadAsCurrency(field));
 }
 
 // ---------------------------------------------------------------- accounts
@@ -583,30 +569,9 @@ void TAcgListsGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /
 
 // ---------------------------------------------------------------- filters
 
-void TvqaCurrencyFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TSQLCustomDataFilter::DoInitSQLFilterData(Data);
-    Data.Name = "Currency";
-    Data.FilterID = vqaDBCtrls::CurrencyFilterID;
-    Data.EditClass = "TvqaCurrenciesEdit";
-}
-
-void TvqaBranchFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TSQLCustomDataFilter::DoInitSQLFilterData(Data);
-    Data.Name = "Branch";
-    Data.FilterID = vqaDBCtrls::BranchFilterID;
-    Data.EditClass = "TvqaBranchesEdit";
-}
-
 void TvqaBranchFilter::DoAppendSQL(TSQLGather& Gather, const TSQLName& Field) const {
     if (AsData() == 0) return;
     Gather.FilterAny(Field, vqaClasses::BrnArrayAgg(AsData()), ArrCompareStr(), "or");
-}
-
-void TvqaSubAccountFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TSQLCustomDataFilter::DoInitSQLFilterData(Data);
-    Data.Name = "SubAccount";
-    Data.FilterID = vqaDBCtrls::SubAccountFilterID;
-    Data.EditClass = "TvqaFilterSubAccountsEdit";
 }
 
 void TvqaSubAccountFilter::DoAppendSQL(TSQLGather& Gather, const TSQLName& Field) const {
@@ -616,20 +581,6 @@ void TvqaSubAccountFilter::DoAppendSQL(TSQLGather& Gather, const TSQLName& Field
         return;
     }
     Gather.FilterAny(Field, vqaClasses::SbaArrayAgg(AsData()), ArrCompareStr(), "or");
-}
-
-void TvqaDealerFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TSQLCustomDataFilter::DoInitSQLFilterData(Data);
-    Data.Name = "Dealer";
-    Data.FilterID = vqaDBCtrls::DealerFilterID;
-    Data.EditClass = "TvqaAccDealersEdit";
-}
-
-void TvqaCycleFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TSQLCustomDataFilter::DoInitSQLFilterData(Data);
-    Data.Name = "Cycle";
-    Data.FilterID = vqaDBCtrls::CycleFilterID;
-    Data.EditClass = "TvqaCyclesEdit";
 }
 
 void TvqaCycleFilter::DoAppendSQL(TSQLGather& Gather, const TSQLName& Field) const {
@@ -643,65 +594,6 @@ void TvqaCycleFilter::DoAppendSQL(TSQLGather& Gather, const TSQLName& Field) con
         "\"AccyLocks\" l where l.\"AylcID\" = %d), (select daterange(c.\"AccyFromDate\"::date, "
         "c.\"AccyToDate\"::date, '[]') from \"viewAccCycles\" c where c.\"AccyID\" = %d))",
         {Gather.DBName(Field), id, id}, "or");
-}
-
-void TvqaPayFromDueDateFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TSQLCustomDateFilter::DoInitSQLFilterData(Data);
-    Data.Name = "PayFromDueDate";
-    Data.FilterID = vqaDBCtrls::PayFromDueDateFilterID;
-    Data.EditClass = "TprmDateEdit";
-}
-
-void TvqaPayToDueDateFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TSQLCustomDateFilter::DoInitSQLFilterData(Data);
-    Data.Name = "PayToDueDate";
-    Data.FilterID = vqaDBCtrls::PayToDueDateFilterID;
-    Data.EditClass = "TprmDateEdit";
-}
-
-void TvqaAccDscFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TvqeCustomDscFilter::DoInitSQLFilterData(Data);
-    Data.FilterID = vqaDBCtrls::AccDscFilterID;
-    Data.FilterName = "Accounts";
-}
-
-void TvqaAccDscFilter::DoEnumDscGuids(std::vector<std::string>& Guids) const {
-    TvqeCustomDscFilter::DoEnumDscGuids(Guids);
-    Guids.emplace_back("Accounts");
-}
-
-std::unique_ptr<TvqeCustomDscFilter> TvqaAccDscFilter::NewItem() const {
-    return rtl::New<TvqaAccDscFilter>();
-}
-
-void TvqaSbaDscFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TvqeCustomDscFilter::DoInitSQLFilterData(Data);
-    Data.FilterID = vqaDBCtrls::SbaDscFilterID;
-    Data.FilterName = "SubAccounts";
-}
-
-void TvqaSbaDscFilter::DoEnumDscGuids(std::vector<std::string>& Guids) const {
-    TvqeCustomDscFilter::DoEnumDscGuids(Guids);
-    Guids.emplace_back("SubAccounts");
-}
-
-std::unique_ptr<TvqeCustomDscFilter> TvqaSbaDscFilter::NewItem() const {
-    return rtl::New<TvqaSbaDscFilter>();
-}
-
-void TvqaItmDscFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TvqeCustomDscFilter::DoInitSQLFilterData(Data);
-    Data.FilterID = vqaDBCtrls::ItmDscFilterID;
-    Data.FilterName = "VouItems";
-}
-
-void TvqaItmDscFilter::DoEnumDscGuids(std::vector<std::string>& Guids) const {
-    TvqeCustomDscFilter::DoEnumDscGuids(Guids);
-    Guids.emplace_back("VouItems");
-}
-
-std::unique_ptr<TvqeCustomDscFilter> TvqaItmDscFilter::NewItem() const {
-    return rtl::New<TvqaItmDscFilter>();
 }
 
 // ---------------------------------------------------------------- registration

@@ -23,6 +23,7 @@
 
 #include "modules/accounting/agent/vqaClasses.h"
 #include "modules/accounting/controls/vqaCtrls.h"
+#include "modules/accounting/controls/vqaDBCtrlsBases.h"
 // TPayLeach, shared with the payment-kind column.
 #include "modules/accounting/controls/vqaGrids.h"
 
@@ -98,17 +99,10 @@ public:
 
 // ---------------------------------------------------------------- the balance column and the pop-up list
 
-// An account's balance: its magnitude, on the side opposite to ordinary text
-// (the left in right-to-left layout), vertically centred on one line with
-// Latin digits; maroon for 0 or less, green above.
-class TvqaAccBalanceColumn : public TprmCurrencyColumn {
+// An account's balance (TvqaBalanceColumn).
+class TvqaAccBalanceColumn : public TvqaBalanceColumn {
 public:
     std::string ClassName() const override { return "TvqaAccBalanceColumn"; }
-    // The active row's cell takes the balance's magnitude and its colour.
-    void SetBalance(Currency vBalance);
-
-protected:
-    TTextFlags DoGetTextFlags() override;
 };
 
 // The pop-up list of the account and batch look-ups: with the privilege
@@ -495,61 +489,46 @@ protected:
 
 // ---------------------------------------------------------------- filters
 
-class TvqaCurrencyFilter : public TSQLCustomDataFilter {
-public:
-    std::string ClassName() const override { return "TvqaCurrencyFilter"; }
+namespace vqaDBCtrls {
+inline constexpr char sCurrency[] = "Currency";
+inline constexpr char sCurrenciesEdit[] = "TvqaCurrenciesEdit";
+inline constexpr char sBranch[] = "Branch";
+inline constexpr char sBranchesEdit[] = "TvqaBranchesEdit";
+inline constexpr char sSubAccount[] = "SubAccount";
+inline constexpr char sSubAccountsEdit[] = "TvqaFilterSubAccountsEdit";
+inline constexpr char sDealer[] = "Dealer";
+inline constexpr char sDealersEdit[] = "TvqaAccDealersEdit";
+inline constexpr char sCycle[] = "Cycle";
+inline constexpr char sCyclesEdit[] = "TvqaCyclesEdit";
+} // namespace vqaDBCtrls
 
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-};
+VQA_FILTER_CLASS(TvqaCurrencyFilter,
+                 TvqaDataFilter<vqaDBCtrls::sCurrency, vqaDBCtrls::CurrencyFilterID, vqaDBCtrls::sCurrenciesEdit>);
 
 // The field within the branch's sub-tree (or, for "not equal", outside it).
-class TvqaBranchFilter : public TSQLCustomDataFilter {
+class TvqaBranchFilter
+    : public TvqaDataFilter<vqaDBCtrls::sBranch, vqaDBCtrls::BranchFilterID, vqaDBCtrls::sBranchesEdit> {
 public:
     std::string ClassName() const override { return "TvqaBranchFilter"; }
     void DoAppendSQL(TSQLGather& Gather, const TSQLName& Field) const override;
-
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
 };
 
 // The field within the sub-account's sub-tree (or outside it).
-class TvqaSubAccountFilter : public TSQLCustomDataFilter {
+class TvqaSubAccountFilter
+    : public TvqaDataFilter<vqaDBCtrls::sSubAccount, vqaDBCtrls::SubAccountFilterID, vqaDBCtrls::sSubAccountsEdit> {
 public:
     std::string ClassName() const override { return "TvqaSubAccountFilter"; }
     void DoAppendSQL(TSQLGather& Gather, const TSQLName& Field) const override;
-
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
 };
 
-class TvqaDealerFilter : public TSQLCustomDataFilter {
-public:
-    std::string ClassName() const override { return "TvqaDealerFilter"; }
-
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-};
+VQA_FILTER_CLASS(TvqaDealerFilter,
+                 TvqaDataFilter<vqaDBCtrls::sDealer, vqaDBCtrls::DealerFilterID, vqaDBCtrls::sDealersEdit>);
 
 // The field's date within a financial period, its first and last day included.
-class TvqaCycleFilter : public TSQLCustomDataFilter {
+class TvqaCycleFilter : public TvqaDataFilter<vqaDBCtrls::sCycle, vqaDBCtrls::CycleFilterID, vqaDBCtrls::sCyclesEdit> {
 public:
     std::string ClassName() const override { return "TvqaCycleFilter"; }
     void DoAppendSQL(TSQLGather& Gather, const TSQLName& Field) const override;
-
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-};
-
-// The text filters: a like condition on the field.
-template <const char* KindName, Integer KindID> class TvqaTextFilter : public TSQLCustomTextFilter {
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override {
-        TSQLCustomTextFilter::DoInitSQLFilterData(Data);
-        Data.Name = KindName;
-        Data.FilterID = KindID;
-        Data.EditClass = "TprmEdit";
-    }
 };
 
 namespace vqaDBCtrls {
@@ -561,85 +540,29 @@ inline constexpr char sPayDoc[] = "PayDoc";
 inline constexpr char sPayNote[] = "PayNote";
 inline constexpr char sPayGroupGuid[] = "PayGroupGuid";
 inline constexpr char sMunNumber[] = "MunNumber";
+inline constexpr char sPayFromDueDate[] = "PayFromDueDate";
+inline constexpr char sPayToDueDate[] = "PayToDueDate";
+inline constexpr char sAccounts[] = "Accounts";
+inline constexpr char sSubAccounts[] = "SubAccounts";
+inline constexpr char sVouItems[] = "VouItems";
 } // namespace vqaDBCtrls
 
-class TvqaVouDocFilter : public TvqaTextFilter<vqaDBCtrls::sVouDoc, vqaDBCtrls::VouDocFilterID> {
-public:
-    std::string ClassName() const override { return "TvqaVouDocFilter"; }
-};
-class TvqaVouNoteFilter : public TvqaTextFilter<vqaDBCtrls::sVouNote, vqaDBCtrls::VouNoteFilterID> {
-public:
-    std::string ClassName() const override { return "TvqaVouNoteFilter"; }
-};
-class TvqaItmDocFilter : public TvqaTextFilter<vqaDBCtrls::sItmDoc, vqaDBCtrls::ItmDocFilterID> {
-public:
-    std::string ClassName() const override { return "TvqaItmDocFilter"; }
-};
-class TvqaItmNoteFilter : public TvqaTextFilter<vqaDBCtrls::sItmNote, vqaDBCtrls::ItmNoteFilterID> {
-public:
-    std::string ClassName() const override { return "TvqaItmNoteFilter"; }
-};
-class TvqaPayDocFilter : public TvqaTextFilter<vqaDBCtrls::sPayDoc, vqaDBCtrls::PayDocFilterID> {
-public:
-    std::string ClassName() const override { return "TvqaPayDocFilter"; }
-};
-class TvqaPayNoteFilter : public TvqaTextFilter<vqaDBCtrls::sPayNote, vqaDBCtrls::PayNoteFilterID> {
-public:
-    std::string ClassName() const override { return "TvqaPayNoteFilter"; }
-};
-class TvqaPayGroupGuidFilter : public TvqaTextFilter<vqaDBCtrls::sPayGroupGuid, vqaDBCtrls::PayGroupGuidFilterID> {
-public:
-    std::string ClassName() const override { return "TvqaPayGroupGuidFilter"; }
-};
-class TvqaMunNumberFilter : public TvqaTextFilter<vqaDBCtrls::sMunNumber, 0> {
-public:
-    std::string ClassName() const override { return "TvqaMunNumberFilter"; }
-};
+VQA_FILTER_CLASS(TvqaVouDocFilter, TvqaTextFilter<vqaDBCtrls::sVouDoc, vqaDBCtrls::VouDocFilterID>);
+VQA_FILTER_CLASS(TvqaVouNoteFilter, TvqaTextFilter<vqaDBCtrls::sVouNote, vqaDBCtrls::VouNoteFilterID>);
+VQA_FILTER_CLASS(TvqaItmDocFilter, TvqaTextFilter<vqaDBCtrls::sItmDoc, vqaDBCtrls::ItmDocFilterID>);
+VQA_FILTER_CLASS(TvqaItmNoteFilter, TvqaTextFilter<vqaDBCtrls::sItmNote, vqaDBCtrls::ItmNoteFilterID>);
+VQA_FILTER_CLASS(TvqaPayDocFilter, TvqaTextFilter<vqaDBCtrls::sPayDoc, vqaDBCtrls::PayDocFilterID>);
+VQA_FILTER_CLASS(TvqaPayNoteFilter, TvqaTextFilter<vqaDBCtrls::sPayNote, vqaDBCtrls::PayNoteFilterID>);
+VQA_FILTER_CLASS(TvqaPayGroupGuidFilter, TvqaTextFilter<vqaDBCtrls::sPayGroupGuid, vqaDBCtrls::PayGroupGuidFilterID>);
+VQA_FILTER_CLASS(TvqaMunNumberFilter, TvqaTextFilter<vqaDBCtrls::sMunNumber, 0>);
 
 // The due-date pair: the payments report applies them as one range.
-class TvqaPayFromDueDateFilter : public TSQLCustomDateFilter {
-public:
-    std::string ClassName() const override { return "TvqaPayFromDueDateFilter"; }
-
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-};
-
-class TvqaPayToDueDateFilter : public TSQLCustomDateFilter {
-public:
-    std::string ClassName() const override { return "TvqaPayToDueDateFilter"; }
-
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-};
+VQA_FILTER_CLASS(TvqaPayFromDueDateFilter, TvqaDateFilter<vqaDBCtrls::sPayFromDueDate, vqaDBCtrls::PayFromDueDateFilterID>);
+VQA_FILTER_CLASS(TvqaPayToDueDateFilter, TvqaDateFilter<vqaDBCtrls::sPayToDueDate, vqaDBCtrls::PayToDueDateFilterID>);
 
 // The descriptor filters of accounts (40), sub-accounts (41) and voucher lines (43).
-class TvqaAccDscFilter : public TvqeCustomDscFilter {
-public:
-    std::string ClassName() const override { return "TvqaAccDscFilter"; }
+VQA_FILTER_CLASS(TvqaAccDscFilter, TvqaGroupDscFilter<TvqaAccDscFilter, vqaDBCtrls::sAccounts, vqaDBCtrls::AccDscFilterID>);
+VQA_FILTER_CLASS(TvqaSbaDscFilter,
+                 TvqaGroupDscFilter<TvqaSbaDscFilter, vqaDBCtrls::sSubAccounts, vqaDBCtrls::SbaDscFilterID>);
+VQA_FILTER_CLASS(TvqaItmDscFilter, TvqaGroupDscFilter<TvqaItmDscFilter, vqaDBCtrls::sVouItems, vqaDBCtrls::ItmDscFilterID>);
 
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-    void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
-    std::unique_ptr<TvqeCustomDscFilter> NewItem() const override;
-};
-
-class TvqaSbaDscFilter : public TvqeCustomDscFilter {
-public:
-    std::string ClassName() const override { return "TvqaSbaDscFilter"; }
-
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-    void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
-    std::unique_ptr<TvqeCustomDscFilter> NewItem() const override;
-};
-
-class TvqaItmDscFilter : public TvqeCustomDscFilter {
-public:
-    std::string ClassName() const override { return "TvqaItmDscFilter"; }
-
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-    void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
-    std::unique_ptr<TvqeCustomDscFilter> NewItem() const override;
-};

@@ -192,16 +192,6 @@ bool TEnttForm::UpdateEntiDate(Int64 vID, TDateTime& vDate) {
 
 // ---------------------------------------------------------------- the balance column, drop-down and browse window
 
-void TprmMatBalanceColumn::SetBalance(Currency vBalance) {
-    SetAsCurrency(vBalance < Currency() ? -vBalance : vBalance);
-    SetActiveFontColor(vBalance <= Currency() ? clMaroon : clGreen);
-}
-
-TTextFlags TprmMatBalanceColumn::DoGetTextFlags() {
-    if (UseRightToLeftAlignment()) return {txtLeft, txtMiddle, txtSingleLine, txtClips, txtNumericsLatin};
-    return {txtRight, txtMiddle, txtSingleLine, txtClips, txtNumericsLatin};
-}
-
 void TstcBalanceDroopyGrid::CreateColumns() {
     TprmDBEditDroopyGrid::CreateColumns();
     if (stcDBIsAllow(stcDBCtrls::sMatBalancesPrivilege))
@@ -230,10 +220,7 @@ void TBtmElementBrowseForm::DoRegisterItem(TkvcSQLCommand& CMD, Integer Index) {
     if (FBalanceCol == nullptr) return;
     TkvcField* field = CMD.Field("MatBalance");
     if (field == nullptr) return;
-    const Currency balance = kvFields::ReadAsCurrency(field);
-    TprmGridCell* cell = FBalanceCol->GetForceCells(Index);
-    cell->SetAsString(prmUtils::MoneyToStr(balance));
-    cell->SetFontColor(balance <= Currency() ? clMaroon : clGreen);
+    FBalanceCol->ShowSignedBalance(Index, kvFields::ReadAsCurrency(field));
 }
 
 // ---------------------------------------------------------------- materials

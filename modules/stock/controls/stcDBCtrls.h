@@ -26,6 +26,8 @@
 #include "modules/stock/controls/stcCtrls.h"
 #include "modules/stock/controls/stcDBCtrlsTags.h"
 
+#include "modules/accounting/controls/vqaDBCtrlsBases.h"
+
 #include "modules/documents/vqrCtrls.h"
 #include "modules/documents/vqrDBCtrls.h"
 
@@ -125,16 +127,10 @@ public:
 
 // ---------------------------------------------------------------- the balance column, drop-down and browse window
 
-// A material's balance: on one line, vertically centred, clipped, Latin
-// digits, on the side opposite to ordinary text.
-class TprmMatBalanceColumn : public TprmCurrencyColumn {
+// A material's balance (TvqaBalanceColumn).
+class TprmMatBalanceColumn : public TvqaBalanceColumn {
 public:
     std::string ClassName() const override { return "TprmMatBalanceColumn"; }
-    // The active row's cell: the magnitude, maroon for 0 or below, green above.
-    void SetBalance(Currency vBalance);
-
-protected:
-    TTextFlags DoGetTextFlags() override;
 };
 
 // The drop-down of the material and batch look-ups: with "MatBalances" a
@@ -654,62 +650,36 @@ private:
 
 // ---------------------------------------------------------------- filters
 
-class TstcBatchFilter : public TSQLCustomDataFilter {
-public:
-    std::string ClassName() const override { return "TstcBatchFilter"; }
+namespace stcDBCtrls {
+inline constexpr char sBatch[] = "Batch";
+inline constexpr char sBatchesEdit[] = "TstcBatchesEdit";
+inline constexpr char sWarehouse[] = "Warehouse";
+inline constexpr char sWarehousesEdit[] = "TWarehousesEdit";
+inline constexpr char sCategory[] = "Category";
+inline constexpr char sCategoriesEdit[] = "TCategoriesEdit";
+inline constexpr char sVariety[] = "Variety";
+inline constexpr char sVarietiesEdit[] = "TVarietiesEdit";
+} // namespace stcDBCtrls
 
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-};
+VQA_FILTER_CLASS(TstcBatchFilter, TvqaDataFilter<stcDBCtrls::sBatch, stcDBCtrls::BatchFilterID, stcDBCtrls::sBatchesEdit>);
 
 // The field within the warehouse's tree (or, for "not equal", outside it),
 // limited to the user's departments.
-class TstcWarehouseFilter : public TSQLCustomDataFilter {
+class TstcWarehouseFilter
+    : public TvqaDataFilter<stcDBCtrls::sWarehouse, stcDBCtrls::WarehouseFilterID, stcDBCtrls::sWarehousesEdit> {
 public:
     std::string ClassName() const override { return "TstcWarehouseFilter"; }
     void DoAppendSQL(TSQLGather& Gather, const TSQLName& Field) const override;
-
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
 };
 
-class TstcCategoryFilter : public TSQLCustomDataFilter {
-public:
-    std::string ClassName() const override { return "TstcCategoryFilter"; }
+VQA_FILTER_CLASS(TstcCategoryFilter,
+                 TvqaDataFilter<stcDBCtrls::sCategory, stcDBCtrls::CategoryFilterID, stcDBCtrls::sCategoriesEdit>);
+VQA_FILTER_CLASS(TstcVarietyFilter,
+                 TvqaDataFilter<stcDBCtrls::sVariety, stcDBCtrls::VarietyFilterID, stcDBCtrls::sVarietiesEdit>);
 
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-};
-
-class TstcVarietyFilter : public TSQLCustomDataFilter {
-public:
-    std::string ClassName() const override { return "TstcVarietyFilter"; }
-
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-};
-
-// The text filters: a like condition on the field.
-template <const char* KindName, Integer KindID> class TstcTextFilter : public TSQLCustomTextFilter {
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override {
-        TSQLCustomTextFilter::DoInitSQLFilterData(Data);
-        Data.Name = KindName;
-        Data.FilterID = KindID;
-        Data.EditClass = "TprmEdit";
-    }
-};
-
-// The date filters.
-template <const char* KindName, Integer KindID> class TstcDateFilter : public TSQLCustomDateFilter {
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override {
-        TSQLCustomDateFilter::DoInitSQLFilterData(Data);
-        Data.Name = KindName;
-        Data.FilterID = KindID;
-        Data.EditClass = "TprmDateEdit";
-    }
-};
+// The text and date filters are the accounting's.
+template <const char* KindName, Integer KindID> using TstcTextFilter = TvqaTextFilter<KindName, KindID>;
+template <const char* KindName, Integer KindID> using TstcDateFilter = TvqaDateFilter<KindName, KindID>;
 
 namespace stcDBCtrls {
 inline constexpr char sBilDoc[] = "BilDoc";
@@ -718,32 +688,17 @@ inline constexpr char sBtmDoc[] = "BtmDoc";
 inline constexpr char sBtmNote[] = "BtmNote";
 inline constexpr char sFromEDate[] = "FromEDate";
 inline constexpr char sToEDate[] = "ToEDate";
+inline constexpr char sMaterials[] = "Materials";
+inline constexpr char sBills[] = "Bills";
+inline constexpr char sBilItems[] = "BilItems";
 } // namespace stcDBCtrls
 
-class TstcBilDocFilter : public TstcTextFilter<stcDBCtrls::sBilDoc, stcDBCtrls::BilDocFilterID> {
-public:
-    std::string ClassName() const override { return "TstcBilDocFilter"; }
-};
-class TstcBilNoteFilter : public TstcTextFilter<stcDBCtrls::sBilNote, stcDBCtrls::BilNoteFilterID> {
-public:
-    std::string ClassName() const override { return "TstcBilNoteFilter"; }
-};
-class TstcBtmDocFilter : public TstcTextFilter<stcDBCtrls::sBtmDoc, stcDBCtrls::BtmDocFilterID> {
-public:
-    std::string ClassName() const override { return "TstcBtmDocFilter"; }
-};
-class TstcBtmNoteFilter : public TstcTextFilter<stcDBCtrls::sBtmNote, stcDBCtrls::BtmNoteFilterID> {
-public:
-    std::string ClassName() const override { return "TstcBtmNoteFilter"; }
-};
-class TstcBilFromEDateFilter : public TstcDateFilter<stcDBCtrls::sFromEDate, stcDBCtrls::BilFromEDateFilterID> {
-public:
-    std::string ClassName() const override { return "TstcBilFromEDateFilter"; }
-};
-class TstcBilToEDateFilter : public TstcDateFilter<stcDBCtrls::sToEDate, stcDBCtrls::BilToEDateFilterID> {
-public:
-    std::string ClassName() const override { return "TstcBilToEDateFilter"; }
-};
+VQA_FILTER_CLASS(TstcBilDocFilter, TstcTextFilter<stcDBCtrls::sBilDoc, stcDBCtrls::BilDocFilterID>);
+VQA_FILTER_CLASS(TstcBilNoteFilter, TstcTextFilter<stcDBCtrls::sBilNote, stcDBCtrls::BilNoteFilterID>);
+VQA_FILTER_CLASS(TstcBtmDocFilter, TstcTextFilter<stcDBCtrls::sBtmDoc, stcDBCtrls::BtmDocFilterID>);
+VQA_FILTER_CLASS(TstcBtmNoteFilter, TstcTextFilter<stcDBCtrls::sBtmNote, stcDBCtrls::BtmNoteFilterID>);
+VQA_FILTER_CLASS(TstcBilFromEDateFilter, TstcDateFilter<stcDBCtrls::sFromEDate, stcDBCtrls::BilFromEDateFilterID>);
+VQA_FILTER_CLASS(TstcBilToEDateFilter, TstcDateFilter<stcDBCtrls::sToEDate, stcDBCtrls::BilToEDateFilterID>);
 
 // The document kinds of the chosen kind group.
 class TstcBatchSalePayFilter : public TvqeMunGroupFilter {
@@ -756,32 +711,6 @@ protected:
 };
 
 // The descriptor filters of materials (80), bills (81) and bill lines (82).
-class TstcMatDscFilter : public TvqeCustomDscFilter {
-public:
-    std::string ClassName() const override { return "TstcMatDscFilter"; }
-
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-    void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
-    std::unique_ptr<TvqeCustomDscFilter> NewItem() const override;
-};
-
-class TstcBilDscFilter : public TvqeCustomDscFilter {
-public:
-    std::string ClassName() const override { return "TstcBilDscFilter"; }
-
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-    void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
-    std::unique_ptr<TvqeCustomDscFilter> NewItem() const override;
-};
-
-class TstcBtmDscFilter : public TvqeCustomDscFilter {
-public:
-    std::string ClassName() const override { return "TstcBtmDscFilter"; }
-
-protected:
-    void DoInitSQLFilterData(TSQLFilterData& Data) const override;
-    void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
-    std::unique_ptr<TvqeCustomDscFilter> NewItem() const override;
-};
+VQA_FILTER_CLASS(TstcMatDscFilter, TvqaGroupDscFilter<TstcMatDscFilter, stcDBCtrls::sMaterials, stcDBCtrls::MatDscFilterID>);
+VQA_FILTER_CLASS(TstcBilDscFilter, TvqaGroupDscFilter<TstcBilDscFilter, stcDBCtrls::sBills, stcDBCtrls::BilDscFilterID>);
+VQA_FILTER_CLASS(TstcBtmDscFilter, TvqaGroupDscFilter<TstcBtmDscFilter, stcDBCtrls::sBilItems, stcDBCtrls::BtmDscFilterID>);

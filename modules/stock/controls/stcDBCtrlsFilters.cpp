@@ -15,38 +15,10 @@
 
 // ---------------------------------------------------------------- data filters
 
-void TstcBatchFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TSQLCustomDataFilter::DoInitSQLFilterData(Data);
-    Data.Name = "Batch";
-    Data.FilterID = stcDBCtrls::BatchFilterID;
-    Data.EditClass = "TstcBatchesEdit";
-}
-
-void TstcWarehouseFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TSQLCustomDataFilter::DoInitSQLFilterData(Data);
-    Data.Name = "Warehouse";
-    Data.FilterID = stcDBCtrls::WarehouseFilterID;
-    Data.EditClass = "TWarehousesEdit";
-}
-
 void TstcWarehouseFilter::DoAppendSQL(TSQLGather& Gather, const TSQLName& Field) const {
     const std::string warehouses = stcClasses::WhrArrayAgg(AsData());
     if (warehouses.empty()) return;
     Gather.FilterAny(Field, warehouses, ArrCompareStr(), "or");
-}
-
-void TstcCategoryFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TSQLCustomDataFilter::DoInitSQLFilterData(Data);
-    Data.Name = "Category";
-    Data.FilterID = stcDBCtrls::CategoryFilterID;
-    Data.EditClass = "TCategoriesEdit";
-}
-
-void TstcVarietyFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TSQLCustomDataFilter::DoInitSQLFilterData(Data);
-    Data.Name = "Variety";
-    Data.FilterID = stcDBCtrls::VarietyFilterID;
-    Data.EditClass = "TVarietiesEdit";
 }
 
 void TstcBatchSalePayFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
@@ -60,51 +32,6 @@ void TstcBatchSalePayFilter::DoAppendSQL(TSQLGather& Gather, const TSQLName& Fie
 }
 
 // ---------------------------------------------------------------- descriptor filters
-
-void TstcMatDscFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TvqeCustomDscFilter::DoInitSQLFilterData(Data);
-    Data.FilterID = stcDBCtrls::MatDscFilterID;
-    Data.FilterName = "Materials";
-}
-
-void TstcMatDscFilter::DoEnumDscGuids(std::vector<std::string>& Guids) const {
-    TvqeCustomDscFilter::DoEnumDscGuids(Guids);
-    Guids.emplace_back("Materials");
-}
-
-std::unique_ptr<TvqeCustomDscFilter> TstcMatDscFilter::NewItem() const {
-    return rtl::New<TstcMatDscFilter>();
-}
-
-void TstcBilDscFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TvqeCustomDscFilter::DoInitSQLFilterData(Data);
-    Data.FilterID = stcDBCtrls::BilDscFilterID;
-    Data.FilterName = "Bills";
-}
-
-void TstcBilDscFilter::DoEnumDscGuids(std::vector<std::string>& Guids) const {
-    TvqeCustomDscFilter::DoEnumDscGuids(Guids);
-    Guids.emplace_back("Bills");
-}
-
-std::unique_ptr<TvqeCustomDscFilter> TstcBilDscFilter::NewItem() const {
-    return rtl::New<TstcBilDscFilter>();
-}
-
-void TstcBtmDscFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
-    TvqeCustomDscFilter::DoInitSQLFilterData(Data);
-    Data.FilterID = stcDBCtrls::BtmDscFilterID;
-    Data.FilterName = "BilItems";
-}
-
-void TstcBtmDscFilter::DoEnumDscGuids(std::vector<std::string>& Guids) const {
-    TvqeCustomDscFilter::DoEnumDscGuids(Guids);
-    Guids.emplace_back("BilItems");
-}
-
-std::unique_ptr<TvqeCustomDscFilter> TstcBtmDscFilter::NewItem() const {
-    return rtl::New<TstcBtmDscFilter>();
-}
 
 // ---------------------------------------------------------------- registration
 
