@@ -686,6 +686,9 @@ public:
     // Adds a value (an exact amount) to the sub, report, page and carried totals.
     void AddToTotals(double Value);
     void AddToTotals(Currency Amount);
+    // Back to a new column's figures: no totals, no range, no cells counted
+    // (a report cleared to be made again).
+    void ClearRunFigures();
     Integer LockCount() const { return FLockCount; }
     Integer Count() const { return FCount; }
 

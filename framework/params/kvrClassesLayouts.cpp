@@ -469,6 +469,12 @@ void TkvrDesignCell::AddToTotals(Currency Amount) {
     FToPageTotal.Add(Amount);
 }
 
+void TkvrDesignCell::ClearRunFigures() {
+    FPageTotal = FSubTotal = FToPageTotal = FTotal = TkvrTotal();
+    FSelectedTotal = FMinValue = FMaxValue = 0;
+    FCount = 0;
+}
+
 std::string TkvrDesignCell::AliasName() const {
     if (!FAlias.empty()) return FAlias;
     return FLayout != nullptr ? FLayout->Name() : std::string();

@@ -658,18 +658,13 @@ bool TkvrSection::ProducedRows() const {
     return FRows->Count() > 0;
 }
 
-// A report cleared to be made again sums its rows anew: the totals of the run
-// before would otherwise be carried into the next (a refreshed report showed
-// its totals doubled).
+// A report cleared to be made again sums its rows anew: the totals, ranges
+// and counts of the run before would otherwise be carried into the next (a
+// refreshed report showed its totals doubled).
 static void ClearRunTotals(TkvrDesignRows* Rows) {
     for (TkvrDesignRow* designRow = Rows->First(); designRow != nullptr; designRow = designRow->Next())
-        for (TkvrDesignCell* cell = designRow->First(); cell != nullptr; cell = cell->Next()) {
-            cell->SetSubTotal(0);
-            cell->SetPageTotal(0);
-            cell->SetToPageTotal(0);
-            cell->SetTotal(0);
-            cell->SetSelectedTotal(0);
-        }
+        for (TkvrDesignCell* cell = designRow->First(); cell != nullptr; cell = cell->Next())
+            cell->ClearRunFigures();
 }
 
 void TkvrSection::ForgetRun() {

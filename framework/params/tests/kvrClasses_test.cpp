@@ -189,6 +189,9 @@ TEST(kvrClasses, ARegeneratedReportSumsItsRowsOnce) {
         EXPECT_EQ(t.Column("Amount")->ToPageTotalCurrency(), exact);
         EXPECT_EQ(t.Column("Qty")->Total(), 6);
         EXPECT_EQ(t.Column("Qty")->SubTotal(), 0);
+        EXPECT_EQ(t.Column("Qty")->Count(), 3);
+        EXPECT_EQ(t.Column("Qty")->MinValue(), 1);
+        EXPECT_EQ(t.Column("Qty")->MaxValue(), 3);
     }
 }
 
