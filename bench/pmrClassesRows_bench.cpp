@@ -10,9 +10,6 @@
 //   - BM_ReportWhole: generation, the two sorts and the grouping, beside
 //     BM_PsqlGroupBy, psql's
 //     "select region, product, sum(amount) from sales group by 1,2 order by 1,2";
-//   - BM_ReportMergedAsTheyCome: the same in one call
-//     (pmrGrouping::GenerateSortedGrouped), which merges each row into its
-//     group as it is made, beside BM_PsqlGroupBy too;
 //   - BM_ReportGenerate: the generation alone, for the share it takes.
 // The report's 280 groups are checked against psql's, sum by sum, before
 // anything is timed. The times are wall times (psql works in processes of its
@@ -26,7 +23,6 @@
 // Needs KV_BENCH_PG (or KV_TEST_PG) and psql; bench/pmrClassesRows_bench.sh
 // starts a cluster and runs this.
 
-#include "framework/reports/pmrGrouping.h"
 #include "framework/reports/pmrNodes.h"
 #include "framework/reports/tests/pmrTestPager.h"
 
@@ -144,34 +140,14 @@ private:
     Integer FIndex = 0;
 };
 
-// A prepared report showing number, region, product and amount; its design
-// cells in that order.
-std::unique_ptr<TSalesReport> Designed(std::vector<TkvrDesignCell*>& Cells) {
+// A prepared report showing number, region, product and amount, generated.
+std::unique_ptr<TSalesReport> Generated() {
     auto report = rtl::New<TSalesReport>();
     report->Prepare();
     auto* row = static_cast<TpmrDesignRows*>(report->Detail->DesignRows())->Add();
     for (const char* name : {"SysDetailNumberLayout", "Region", "Product", "Amount"})
-        Cells.push_back(report->Groups()->FindLayout(name)->CreateDesignCell(row, true));
-    return report;
-}
-
-// The report generated.
-std::unique_ptr<TSalesReport> Generated() {
-    std::vector<TkvrDesignCell*> cells;
-    auto report = Designed(cells);
+        report->Groups()->FindLayout(name)->CreateDesignCell(row, true);
     report->Generate();
-    return report;
-}
-
-// The report generated, sorted by product and then by region, and grouped
-// by the two in one call.
-std::unique_ptr<TSalesReport> MergedAsTheyCome() {
-    std::vector<TkvrDesignCell*> cells;
-    auto report = Designed(cells);
-    TkvrDesignCellList by;
-    by.Add(cells[1]);
-    by.Add(cells[2]);
-    pmrGrouping::GenerateSortedGrouped(*report, {{cells[2], false}, {cells[1], false}}, by);
     return report;
 }
 
@@ -244,9 +220,6 @@ void Fill() {
         SortTwoKeys(*report);
         Group(*report);
         if (GroupLines(*report) != peer) throw std::runtime_error("the report's groups differ from psql's");
-        report.reset();
-        if (GroupLines(*MergedAsTheyCome()) != peer)
-            throw std::runtime_error("the groups merged as the rows came differ from psql's");
         return true;
     }();
     (void)filled;
@@ -276,11 +249,12 @@ void BM_ReportSortTwoKeys(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * kRows);
 }
 
-// Times Make, a whole report of 280 groups; each is freed untimed.
-void TimeGroupedReports(benchmark::State& State, const std::function<std::unique_ptr<TSalesReport>()>& Make) {
+void BM_ReportWhole(benchmark::State& State) {
     Fill();
     for (auto _ : State) {
-        auto report = Make();
+        auto report = Generated();
+        SortTwoKeys(*report);
+        Group(*report);
         if (report->Items()->Count() != 280) State.SkipWithError("not 280 groups");
         benchmark::DoNotOptimize(report->Items()->First());
         State.PauseTiming();
@@ -288,19 +262,6 @@ void TimeGroupedReports(benchmark::State& State, const std::function<std::unique
         State.ResumeTiming();
     }
     State.SetItemsProcessed(State.iterations() * kRows);
-}
-
-void BM_ReportWhole(benchmark::State& State) {
-    TimeGroupedReports(State, [] {
-        auto report = Generated();
-        SortTwoKeys(*report);
-        Group(*report);
-        return report;
-    });
-}
-
-void BM_ReportMergedAsTheyCome(benchmark::State& State) {
-    TimeGroupedReports(State, MergedAsTheyCome);
 }
 
 void BM_PsqlOrderBy(benchmark::State& State) {
@@ -324,7 +285,6 @@ void BM_PsqlGroupBy(benchmark::State& State) {
 BENCHMARK(BM_ReportGenerate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReportSortTwoKeys)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReportWhole)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_ReportMergedAsTheyCome)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PsqlOrderBy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PsqlGroupBy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -382,18 +342,6 @@ int WholeReport() {
     return 2;
 }
 
-// One whole report in one call, its rows merged as they come.
-int MergedReport() {
-    const auto started = std::chrono::steady_clock::now();
-    auto report = MergedAsTheyCome();
-    if (std::getenv("KV_BENCH_PHASES") != nullptr)
-        std::fprintf(stderr, "merged as they came %.0f ms\n",
-                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
-    if (report->Items()->Count() == 280) return 0;
-    std::fprintf(stderr, "%d groups, not 280\n", report->Items()->Count());
-    return 2;
-}
-
 // The rows generated, paged 40 to a page and printed to a PDF file: 25,000 pages.
 int PrintedReport() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -417,10 +365,7 @@ int main(int argc, char** argv) {
         const char* repeat = std::getenv("KV_BENCH_REPEAT");
         const int runs = repeat != nullptr && std::atoi(repeat) > 0 ? std::atoi(repeat) : 1;
         for (int run = 0; run < runs; ++run)
-            if (const int code = std::string(only) == "print"    ? PrintedReport()
-                                 : std::string(only) == "merged" ? MergedReport()
-                                                                 : WholeReport();
-                code != 0)
+            if (const int code = std::string(only) == "print" ? PrintedReport() : WholeReport(); code != 0)
                 return code;
         return 0;
     }
@@ -430,7 +375,6 @@ int main(int argc, char** argv) {
     }
     // Before anything is made here, so that each child holds its report alone.
     const TChildRun whole = InChild(WholeReport);
-    const TChildRun merged = InChild(MergedReport);
     // KV_BENCH_PRINT=0 leaves the printed child out (some 400 s at 1,000,000 rows).
     const char* print = std::getenv("KV_BENCH_PRINT");
     const bool printing = print == nullptr || std::string(print) != "0";
@@ -438,13 +382,10 @@ int main(int argc, char** argv) {
     const int result = benchRatio::RunAndCompare(
         argc, argv,
         {{"BM_ReportSortTwoKeys/iterations:1/real_time", "BM_PsqlOrderBy/iterations:1/real_time"},
-         {"BM_ReportWhole/iterations:1/real_time", "BM_PsqlGroupBy/iterations:1/real_time"},
-         {"BM_ReportMergedAsTheyCome/iterations:1/real_time", "BM_PsqlGroupBy/iterations:1/real_time"}},
+         {"BM_ReportWhole/iterations:1/real_time", "BM_PsqlGroupBy/iterations:1/real_time"}},
         benchRatio::TTimeKind::Real);
     std::printf("peak RSS of one whole report (1,000,000 rows generated, sorted twice, grouped): %.0f MiB\n",
                 static_cast<double>(whole.PeakKiB) / 1024.0);
-    std::printf("peak RSS of one whole report merged as its rows came (the same in one call): %.0f MiB\n",
-                static_cast<double>(merged.PeakKiB) / 1024.0);
     if (printing)
         std::printf("peak RSS of one printed report (1,000,000 rows generated, paged 40 to a page, the 25,000 pages "
                     "printed to PDF): %.0f MiB in %.1f s\n",

@@ -1,5 +1,4 @@
 #include "framework/reports/pmrClasses.h"
-#include "framework/reports/pmrGrouping.h"
 #include "framework/reports/pmrNodes.h"
 
 #include "framework/engines/prmEnginesMenus.h"
@@ -362,7 +361,6 @@ void TpmrCustomReport::DoBeforeLoop() {
 }
 
 void TpmrCustomReport::DoAfterLoop() {
-    pmrGrouping::Hooks::LoopEnded(this);
     prmClasses::LogWriteln(ClassName() + " [Loop] " + std::to_string(NowMs() - FTimingMark) + " ms");
 }
 
@@ -389,7 +387,6 @@ void TpmrCustomReport::Start() {
 }
 
 TkvrRow* TpmrCustomReport::DoCreateNewRow(TkvrSection* Section) {
-    if (TpmrRow* row = pmrGrouping::Hooks::NewRow(this, Section)) return row;
     switch (Section->ClassID()) {
     case sciHeaderReport:
     case sciHeaderPage:
@@ -413,7 +410,6 @@ void TpmrCustomReport::AcceptNewRow(TkvrRow* Row, bool& Accept) {
 
 // Attached browsers are told of each kept row.
 bool TpmrCustomReport::HandleNewRow(TkvrRow* Row) {
-    pmrGrouping::Hooks::RowMade(this, Row);
     const bool handled = TkvrCustomReport::HandleNewRow(Row);
     if (!FBrowsers) return handled;
     if (auto* row = dynamic_cast<TpmrRow*>(Row)) FBrowsers->NewRow(row);

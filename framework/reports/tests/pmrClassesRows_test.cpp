@@ -2,11 +2,8 @@
 // read from PostgreSQL equal PostgreSQL's own order by and group by of the
 // same rows, value by value; amounts and numbers at the ends of their ranges
 // sort and group without raising, and a sum that leaves the money range
-// raises with no row left counted twice; a report generated, sorted and
-// grouped in one call, its rows merged as they come, ends as the three steps
-// taken one after the other.
+// raises with no row left counted twice.
 
-#include "framework/reports/pmrGrouping.h"
 #include "framework/reports/pmrNodes.h"
 #include "framework/reports/tests/pmrTestReport.h"
 
@@ -23,7 +20,6 @@
 
 #include <limits>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,11 +55,6 @@ public:
     // layout's last when asked for), and generates it.
     // More amount columns after those when asked for (ExtraAmounts).
     void Run(bool WithTold = false, int ExtraAmounts = 0) {
-        Design(WithTold, ExtraAmounts);
-        Generate();
-    }
-    // The design of Run, not generated.
-    void Design(bool WithTold = false, int ExtraAmounts = 0) {
         Prepare();
         auto* row = static_cast<TpmrDesignRows*>(Detail->DesignRows())->Add();
         for (const char* name : {"SysDetailNumberLayout", "Region", "Product", "Amount"})
@@ -71,12 +62,7 @@ public:
         if (WithTold) Groups()->FindLayout("Told")->CreateDesignCell(row, true);
         for (int i = 0; i < ExtraAmounts; ++i)
             Groups()->FindLayout("Amount")->CreateDesignCell(row, true);
-    }
-    // The design cell of the layout of that name.
-    TkvrDesignCell* DesignCell(std::string_view Layout) const {
-        for (TkvrDesignCell* cell = Detail->DesignRows()->First()->First(); cell != nullptr; cell = cell->Next())
-            if (cell->Layout() != nullptr && cell->Layout()->Name() == Layout) return cell;
-        return nullptr;
+        Generate();
     }
     TkvrCell* Column(Integer Index) const { return Items()->First()->GetCellByIndex(Index); }
 
@@ -440,146 +426,4 @@ TEST(pmrClasses, GroupingSumsEveryAmountColumnOfNarrowAndWideRows) {
                 ASSERT_EQ(row->GetCellByIndex(column)->AsCurrency(), Currency(sum)) << region << " column " << column;
         }
     }
-}
-
-namespace {
-
-// The rows of a report as "number|id|region|product|amount".
-std::vector<std::string> NumberedLines(const TSalesTestReport& Report) {
-    std::vector<std::string> lines;
-    for (TpmrRow* row = Report.Items()->First(); row != nullptr; row = row->Next())
-        lines.push_back(row->GetCellByIndex(0)->AsString() + "|" + std::to_string(row->ID()) + "|" +
-                        row->GetCellByIndex(1)->AsString() + "|" + row->GetCellByIndex(2)->AsString() + "|" +
-                        FourPlaces(row->GetCellByIndex(3)->AsCurrency()));
-    return lines;
-}
-
-struct TGroupingCase {
-    const char* Name;
-    std::vector<TSaleLine> Lines;
-    std::vector<std::pair<const char*, bool>> Sorts; // layout, descending
-    std::vector<const char*> Grouped;                 // layouts
-    bool WithTold = false;
-    bool MergedAsTheyCome = true;
-    bool Raises = false; // a group's sum leaves the money range
-};
-
-// The case's report made the general way (generated, sorted, grouped) and
-// in one call, side by side: the same rows, ids, numbers, texts and sums,
-// in the same order; the one call merged the rows as they came or not, as
-// the case says.
-void ExpectTheSameGroups(const TGroupingCase& Case) {
-    SCOPED_TRACE(Case.Name);
-    std::vector<std::vector<std::string>> made;
-    for (const bool inOneCall : {false, true}) {
-        auto report = rtl::New<TSalesTestReport>();
-        report->Lines = Case.Lines;
-        report->Design(Case.WithTold);
-        std::vector<pmrGrouping::TSortStep> sorts;
-        for (const auto& [layout, descending] : Case.Sorts)
-            sorts.push_back({report->DesignCell(layout), descending});
-        TkvrDesignCellList grouped;
-        for (const char* layout : Case.Grouped)
-            grouped.Add(report->DesignCell(layout));
-        if (Case.Raises) {
-            if (inOneCall) {
-                EXPECT_THROW(pmrGrouping::GenerateSortedGrouped(*report, sorts, grouped), EOverflow);
-            } else {
-                report->Generate();
-                for (const pmrGrouping::TSortStep& sort : sorts)
-                    report->Items()->Sort(report->Items()->FindCell(sort.DesignCell), sort.Descending);
-                EXPECT_THROW(report->GroupBy(grouped), EOverflow);
-            }
-            continue;
-        }
-        if (inOneCall) {
-            EXPECT_EQ(pmrGrouping::GenerateSortedGrouped(*report, sorts, grouped), Case.MergedAsTheyCome);
-        } else {
-            report->Generate();
-            for (const pmrGrouping::TSortStep& sort : sorts)
-                report->Items()->Sort(report->Items()->FindCell(sort.DesignCell), sort.Descending);
-            report->GroupBy(grouped);
-        }
-        made.push_back(NumberedLines(*report));
-        EXPECT_EQ(report->Detail->Rows()->Count(), report->Items()->Count());
-        if (report->Items()->Count() > 0) {
-            EXPECT_EQ(report->GetRows(report->Items()->Count() - 1), report->Items()->Last());
-        }
-    }
-    if (!Case.Raises) EXPECT_EQ(made[1], made[0]);
-}
-
-} // namespace
-
-TEST(pmrClasses, RowsMergedAsTheyComeGroupAsTheGeneralSortsAndGrouping) {
-    const Currency max = Currency::FromRaw(std::numeric_limits<Int64>::max());
-    const Currency min = Currency::FromRaw(std::numeric_limits<Int64>::min());
-    const std::vector<std::pair<const char*, bool>> productThenRegion{{"Product", false}, {"Region", false}};
-    const std::vector<const char*> regionAndProduct{"Region", "Product"};
-    // Ties: rows of one region and product far apart, and equal amounts.
-    std::vector<TSaleLine> ties;
-    for (Int64 i = 0; i < 60; ++i)
-        ties.push_back({5000000000 + i, i % 3 == 0 ? "جدة" : (i % 3 == 1 ? "عسير" : "الرياض"),
-                        i % 4 < 2 ? "صنف رقم 01" : "صنف رقم 02", Currency(static_cast<Integer>(i % 5 - 2))});
-    std::vector<TSaleLine> oneGroup;
-    for (Int64 i = 0; i < 20; ++i)
-        oneGroup.push_back({6000000000 + i, "المنطقة الشرقية", "صنف رقم 07", Currency::FromRaw(i * 12345 - 99999)});
-    std::vector<TSaleLine> ownGroups;
-    for (Int64 i = 0; i < 20; ++i)
-        ownGroups.push_back({7000000000 + i, "تبوك", "صنف رقم " + std::to_string(40 - i), Currency(static_cast<Integer>(i))});
-    const std::vector<TGroupingCase> cases{
-        {"ties", ties, productThenRegion, regionAndProduct},
-        {"one group", oneGroup, productThenRegion, regionAndProduct},
-        {"every row its own group", ownGroups, productThenRegion, regionAndProduct, false, false},
-        {"no rows", {}, productThenRegion, regionAndProduct, false, false},
-        {"descending, by the region alone",
-         ties,
-         {{"Region", true}},
-         {"Region", "Product"}},
-        {"the ends of the money range, each in a group of its own with amounts that keep the sums inside",
-         {{1, "الحدود", "أعلى", max},
-          {2, "الحدود", "أدنى", min},
-          {3, "الحدود", "أعلى", Currency(-1)},
-          {4, "الحدود", "أدنى", Currency(1)},
-          {5, "الحدود", "أعلى", Currency(-2)},
-          {6, "جدة", "صفر", Currency::FromRaw(1)},
-          {7, "جدة", "صفر", Currency::FromRaw(-1)}},
-         productThenRegion,
-         regionAndProduct},
-        // The largest amount, -1 and 1: every sum the generation's totals and
-        // the grouping make stays inside the range, though the largest and 1
-        // added first would not; the rows merged as they came are summed in
-        // the grouping's order to learn that.
-        {"a group whose amounts would leave the money range in another order",
-         {{1, "جدة", "أ", max}, {2, "جدة", "أ", Currency(-1)}, {3, "عسير", "أ", Currency(-5)},
-          {4, "جدة", "أ", Currency(1)}},
-         productThenRegion,
-         regionAndProduct},
-        // -1, the largest and 1: the grouping adds 1 to the largest first.
-        {"a group whose sum leaves the money range in the grouping's order",
-         {{1, "جدة", "أ", Currency(-1)}, {2, "جدة", "أ", max}, {3, "جدة", "أ", Currency(1)}},
-         productThenRegion,
-         regionAndProduct,
-         false,
-         true,
-         true},
-        // Texts that differ in ASCII case only group as one, yet sort apart:
-        // the group's first row is the first in the sorts' order.
-        {"Arabic and Latin texts differing in case",
-         {{1, "Paid جدة", "أ", Currency(1)},
-          {2, "PAID جدة", "أ", Currency(2)},
-          {3, "paid جدة", "ب", Currency(4)},
-          {4, "Paid جدة", "أ", Currency(8)},
-          {5, "PAID جدة", "ب", Currency(16)},
-          {6, "عسير", "أ", Currency(32)}},
-         productThenRegion,
-         regionAndProduct},
-        // The product is summed as a text when it is not grouped (texts join
-        // in the grouping's order): the rows must all be made.
-        {"a text column neither grouped nor sorted", ties, {}, {"Region"}, false, false},
-        {"a sorted column that is not grouped", ties, productThenRegion, {"Region"}, false, false},
-        {"a layout of the report's own", ties, productThenRegion, regionAndProduct, true, false},
-    };
-    for (const TGroupingCase& c : cases)
-        EXPECT_NO_THROW(ExpectTheSameGroups(c)) << c.Name;
 }
