@@ -57,9 +57,9 @@ set(KV_COMPILE_GATE_MIB
     _tests_alone.dir/__/__/modules/=1700 _alone.dir/__/__/modules/=1400 _alone.dir/__/__/core/=1200
     _alone.dir/__/__/framework/=900 _alone.dir/__/__/programs/=700 _alone.dir/__/__/base/=600
     _alone.dir/__/__/platform/=400 _alone.dir/=1700
-    kv_headers.dir/headers/platform/=300 kv_headers.dir/headers/testing/=500 kv_headers.dir/headers/base/=400
-    kv_headers.dir/headers/programs/=500 kv_headers.dir/headers/framework/=600 kv_headers.dir/headers/core/=800
-    kv_headers.dir/=900 -fsanitize=fuzzer-no-link=1000 -fsanitize=thread=2100 cmake_pch.hxx.cxx=1800
+    .dir/headers/platform/=300 .dir/headers/testing/=500 .dir/headers/base/=400
+    .dir/headers/programs/=500 .dir/headers/framework/=600 .dir/headers/core/=800
+    kv_headers_base=1000 kv_headers=900 -fsanitize=fuzzer-no-link=1000 -fsanitize=thread=2100 cmake_pch.hxx.cxx=1800
     bench/CMakeFiles/=1500
     /dasElements_test.cpp.o=2400 /firstDay_test.cpp.o=2100 /agnElements_test.cpp.o=2000
     /vqaElementsRows_test.cpp.o=1900 /stcElements_test.cpp.o=1800 _test.cpp.o=1700

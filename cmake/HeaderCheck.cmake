@@ -29,6 +29,21 @@ endif()
 option(KV_CHECK_HEADERS "Define the target kv_headers, which compiles every header by itself"
     ${kv_check_headers_default})
 
+# The heavy headers a unit of the header check may read precompiled, under
+# clang (kv_check_headers below), heaviest first: each one's time by itself
+# in a clean clone's run, vqaDBCtrls.h 4.6 s, stcClassesWriter.h 4.4,
+# vqrDBCtrls.h 4.2, vqeDBCtrls.h 4.0, vqClasses.h 3.5, prmCtrlsButtons.h 2.7,
+# prmEngines.h 2.3, kvWebElementsSchemas.h 1.4, prmClasses.h 1.4,
+# tkControls.h 0.9, pmpUtils.h 0.9, rtlObjects.h 0.4. Chosen one by one, each
+# where it saved the most beside those before it; 1,081 of the 1,298 units
+# read one, and the check's processor time fell from 3,481 to 914 s.
+set(KV_HEADER_BASES
+    modules/accounting/controls/vqaDBCtrls.h modules/stock/agent/stcClassesWriter.h
+    modules/documents/vqrDBCtrls.h core/screens/vqeDBCtrls.h core/users/vqClasses.h
+    framework/controls/prmCtrlsButtons.h framework/engines/prmEngines.h base/web/kvWebElementsSchemas.h
+    framework/objects/prmClasses.h platform/toolkit/tkControls.h framework/params/pmpUtils.h
+    platform/rtl/rtlObjects.h)
+
 # Called once every target has all its sources (kv_finish_targets).
 function(kv_check_headers)
     if(NOT KV_CHECK_HEADERS)
@@ -91,13 +106,68 @@ function(kv_check_headers)
         if(owner)
             set_source_files_properties(${unit} PROPERTIES
                 COMPILE_DEFINITIONS "$<TARGET_PROPERTY:${owner},COMPILE_DEFINITIONS>")
+            get_target_property(owner_macros ${owner} COMPILE_DEFINITIONS)
+            if(owner_macros)
+                set(owner_of_${header} ${owner})
+            endif()
         endif()
         list(APPEND units ${unit})
     endforeach()
-    add_library(kv_headers OBJECT EXCLUDE_FROM_ALL ${units})
+    # Under clang, a unit may read a heavy header it includes anyway
+    # precompiled (KV_HEADER_BASES, heaviest first; scripts/header-bases picks
+    # the units that may, where reading it first masks nothing): the header
+    # and what it includes are then parsed, and their templates instantiated,
+    # once for all those units (core/users/vqDBCtrls.h 3.4 s by itself, 0.3 s
+    # over core/users/vqClasses.h precompiled). Only units with the tree's
+    # common macros (no macro of their owner's own) take a base. The picks
+    # follow the headers' #include lines, so the tree is configured again
+    # whenever a header changes.
+    set(plain_units ${units})
+    set(base_groups)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND KV_HEADER_BASES)
+        set(common_headers)
+        foreach(header ${headers})
+            if(NOT header MATCHES "^bench/" OR KV_BUILD_BENCH)
+                if(NOT DEFINED owner_of_${header})
+                    list(APPEND common_headers ${header})
+                endif()
+            endif()
+        endforeach()
+        find_package(Python3 REQUIRED COMPONENTS Interpreter)
+        set(picks ${CMAKE_CURRENT_BINARY_DIR}/header-bases.cmake)
+        execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/header-bases
+                ${PROJECT_SOURCE_DIR} ${picks} ${KV_HEADER_BASES} -- ${common_headers}
+            RESULT_VARIABLE picked)
+        if(NOT picked EQUAL 0)
+            message(FATAL_ERROR "scripts/header-bases failed (${picked})")
+        endif()
+        include(${picks})
+        list(TRANSFORM headers PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE header_paths)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header_paths})
+        math(EXPR last "${kv_header_base_count} - 1")
+        foreach(index RANGE ${last})
+            if(NOT kv_header_base_${index})
+                continue()
+            endif()
+            list(GET KV_HEADER_BASES ${index} base)
+            set(group_units)
+            foreach(header ${kv_header_base_${index}})
+                set(unit ${CMAKE_CURRENT_BINARY_DIR}/headers/${header}.cpp)
+                list(APPEND group_units ${unit})
+                list(REMOVE_ITEM plain_units ${unit})
+            endforeach()
+            add_library(kv_headers_base${index} OBJECT EXCLUDE_FROM_ALL ${group_units})
+            target_precompile_headers(kv_headers_base${index} PRIVATE ${PROJECT_SOURCE_DIR}/${base})
+            list(APPEND base_groups kv_headers_base${index})
+        endforeach()
+    endif()
+    # kv_headers builds them all: the units that read no base, and each
+    # base's.
+    add_library(kv_headers_plain OBJECT EXCLUDE_FROM_ALL ${plain_units})
+    add_custom_target(kv_headers)
+    add_dependencies(kv_headers kv_headers_plain ${base_groups})
     # Usage requirements only, of libraries outside the tree: the units wait
     # for no library of the tree to be built.
-    target_include_directories(kv_headers PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     find_package(Qt6 REQUIRED COMPONENTS Widgets)
     if(KV_BUILD_BENCH)
         find_package(benchmark REQUIRED)
@@ -108,9 +178,14 @@ function(kv_check_headers)
             list(APPEND links ${library})
         endif()
     endforeach()
-    target_link_libraries(kv_headers PRIVATE ${links})
-    # The tree's own flags (the sanitizers, their optimisation) are left out,
-    # and no code is made: scripts/syntax-only leaves the empty object.
-    set_target_properties(kv_headers PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-O0;-g0;-fsyntax-only"
-        CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/scripts/syntax-only;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    foreach(target kv_headers_plain ${base_groups})
+        target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+        target_link_libraries(${target} PRIVATE ${links})
+        # The tree's own flags (the sanitizers, their optimisation) are left
+        # out; the units make no code (-fsyntax-only: scripts/syntax-only
+        # leaves the empty object), a precompiled base is made whole.
+        set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-O0;-g0"
+            CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/scripts/syntax-only;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endforeach()
+    set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS -fsyntax-only)
 endfunction()

@@ -16,6 +16,11 @@ add_test(NAME CompileFigures.Fixtures
     COMMAND ${Python3_EXECUTABLE} -m unittest discover -s ${PROJECT_SOURCE_DIR}/scripts/tests -p compilefigures_test.py)
 set_tests_properties(CompileFigures.Fixtures PROPERTIES LABELS unit ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
 
+# The header check's picks of the headers its units may read precompiled.
+add_test(NAME HeaderBases.Fixtures
+    COMMAND ${Python3_EXECUTABLE} -m unittest discover -s ${PROJECT_SOURCE_DIR}/scripts/tests -p headerbases_test.py)
+set_tests_properties(HeaderBases.Fixtures PROPERTIES LABELS unit ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+
 # The tests' own X displays (scripts/xvfb-test) keep a client that is still
 # connecting when another leaves.
 add_test(NAME XvfbTest.Display

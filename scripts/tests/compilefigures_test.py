@@ -164,13 +164,75 @@ class CompileGateQueue(unittest.TestCase):
         self.assert_compiles(queued)
 
 
+    def test_a_compile_that_may_run_again_counts_the_others_growth_at_half_beside_the_largest(self):
+        # 3,000 MiB available beside two running compiles that may each grow by about 1,000 MiB: all
+        # of it counted leaves about 1,000; the largest whole and the other at half, about 1,500.
+        first, second = self.sleeper(), self.sleeper()
+        self.write_ledger([f"{first.pid} 1000 run 0", f"{second.pid} 1000 run 0"])
+        counted_whole = self.gate(1400)
+        self.assert_still_waits(counted_whole)
+        counted_whole.kill()
+        counted_whole.communicate()
+        # The room the first worked out is its rule's: the next works its own out.
+        os.remove(self.ledger + ".room")
+        self.assert_compiles(self.gate(1400, KV_COMPILE_GATE_RERUN_KILLED="1"))
+
+
+class CompileGateRerun(unittest.TestCase):
+    """A compile the kernel ends for want of memory runs again; any other
+    failure is the compile's own and passes through once."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.folder], check=True)
+        self.vmstat = os.path.join(self.folder, "vmstat")
+        with open(self.vmstat, "w") as out:
+            out.write("pgfault 10\noom_kill 3\n")
+        self.counter = os.path.join(self.folder, "attempts")
+
+    def run_gate(self, compiler):
+        """Runs the shell text compiler through the gate; it sees $VMSTAT and $ATTEMPTS."""
+        environment = dict(os.environ, KV_COMPILE_GATE_LEDGER=os.path.join(self.folder, "ledger"),
+                           KV_COMPILE_MARGIN_MIB="0", KV_COMPILE_MEMORY_MIB="1", KV_COMPILE_GATE_RERUN_KILLED="1",
+                           KV_COMPILE_GATE_VMSTAT=self.vmstat, VMSTAT=self.vmstat, ATTEMPTS=self.counter)
+        for name in ("KV_COMPILE_GATE_PEAKS", "KV_COMPILE_GATE_SLOTS", "KV_COMPILE_GATE_MEMINFO"):
+            environment.pop(name, None)
+        return subprocess.run([GATE, "sh", "-c", "echo x >>\"$ATTEMPTS\"; " + compiler, "sh", "-o", "unit.o"],
+                              env=environment, capture_output=True, text=True, timeout=30)
+
+    def attempts(self):
+        with open(self.counter) as lines:
+            return len(lines.readlines())
+
+    def test_a_compile_ended_for_memory_runs_again_and_only_its_last_output_shows(self):
+        # The first attempt: the kernel's count of kills grows, the driver reports its compiler killed.
+        run = self.run_gate('if [ "$(wc -l <"$ATTEMPTS")" -eq 1 ]; then sed -i "s/^oom_kill 3/oom_kill 4/" "$VMSTAT"; '
+                            'echo "internal compiler error: Killed (program cc1plus)" >&2; exit 4; fi; echo compiled')
+        self.assertEqual((run.returncode, run.stdout, self.attempts()), (0, "compiled\n", 2), run.stderr)
+        self.assertIn("runs again", run.stderr)
+        self.assertIn("unit.o", run.stderr)
+        self.assertNotIn("internal compiler error", run.stderr)
+
+    def test_a_compile_that_keeps_being_ended_fails_after_its_third_attempt(self):
+        run = self.run_gate('n=$(awk \'$1 == "oom_kill" {print $2 + 1}\' "$VMSTAT"); '
+                            'echo "oom_kill $n" >"$VMSTAT"; echo "Killed (program cc1plus)" >&2; exit 4')
+        self.assertEqual((run.returncode, self.attempts()), (4, 3))
+        self.assertIn("Killed (program cc1plus)", run.stderr)
+
+    def test_a_failure_of_its_own_runs_once(self):
+        run = self.run_gate("echo 'error: missing' >&2; exit 1")
+        self.assertEqual((run.returncode, self.attempts()), (1, 1))
+        self.assertIn("error: missing", run.stderr)
+        self.assertNotIn("runs again", run.stderr)
+
+
 class CompileFigures(unittest.TestCase):
     LOG = """2196 modules/CMakeFiles/stockwell_tests.dir/Unity/unity_stockwell_tests_3_cxx.cxx.o
 1405 modules/CMakeFiles/stockwell_tests.dir/Unity/unity_stockwell_tests_0_cxx.cxx.o
 812 platform/CMakeFiles/rtl_tests.dir/Unity/unity_rtl_tests_0_cxx.cxx.o
 1700 modules/CMakeFiles/stockwell.dir/Unity/unity_stockwell_9_cxx.cxx.o
 1599 core/CMakeFiles/corebook_screens_tests.dir/cmake_pch.hxx.gch
-978 cmake/checks/CMakeFiles/kv_headers.dir/headers/modules/orders/forms/ordDialogsForms.h.cpp.o
+978 cmake/checks/CMakeFiles/kv_headers_plain.dir/headers/modules/orders/forms/ordDialogsForms.h.cpp.o
 not a line
 """
 
