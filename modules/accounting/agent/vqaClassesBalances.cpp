@@ -26,11 +26,13 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 
 namespace {
@@ -728,22 +730,19 @@ TSQLText balOpening() {
 constexpr const char* balCalendarNames[] = {"DayBalance",    "MonthBalance",    "YearBalance",
                                             "DayAltBalance", "MonthAltBalance", "YearAltBalance"};
 
-} // namespace
+// The balance query of GatherAccBalancesSQL for vQuery: each sum filtered by
+// the part of the period it takes.
+TvqaGather balFilteredGather(TAccAgent& vAgent, const TbalQuery& vQuery, const vqaClasses::TAccBalanceParts& vParts) {
+    const TParamsPtr& copy = vQuery.Copy;
+    TCustomSQLFilters* filters = vQuery.Filters.get();
+    TDateTime from = vQuery.From;
+    TDateTime to = vQuery.To;
+    const Integer cur = vQuery.Cur;
+    const Integer reportCur = vQuery.ReportCur;
+    const bool lastProc = vQuery.LastProc;
+    const bool byCurrency = vQuery.ByCurrency;
 
-namespace vqaClasses {
-
-TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams, const TAccBalanceParts& vParts) {
-    const TbalQuery query = balQueryOf(vAgent, vParams);
-    const TParamsPtr& copy = query.Copy;
-    TCustomSQLFilters* filters = query.Filters.get();
-    TDateTime from = query.From;
-    TDateTime to = query.To;
-    const Integer cur = query.Cur;
-    const Integer reportCur = query.ReportCur;
-    const bool lastProc = query.LastProc;
-    const bool byCurrency = query.ByCurrency;
-
-    TvqaGather gather = balQueryGather(query, vParts.Dates);
+    TvqaGather gather = balQueryGather(vQuery, vParts.Dates);
 
     const TSQLText curText = balNum(cur);
     const auto exchange = [&](const TSQLText& vWhere) {
@@ -806,6 +805,89 @@ TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams, co
     return gather;
 }
 
+// Whether vQuery's period holds every dated line but the few of the edges:
+// no first day (the lines before 30 December 1899 are prior) and no last
+// day before the final date.
+bool balOpenPeriod(const TbalQuery& vQuery) {
+    return !vQuery.LastProc && !vQuery.ByCurrency && vQuery.ReportCur == 0 && vQuery.From.Value == 0 &&
+           (vQuery.To.Value == 0 || vQuery.To.Value >= UniDates::FinalDate.Value);
+}
+
+// The balance query of an open period (balOpenPeriod), the same columns and
+// sums as balFilteredGather's: each account's lines summed whole, less its
+// lines outside the period (before the first day, after the last, without a
+// date), which the index of the line's date finds, so that the server
+// compares no date of a line for the period's own and exchange sums. The
+// lines of a period that has none sum to 0 where the filtered sum is null;
+// both read as 0. The held, opening and line-currency parts, the first and
+// last dates and the calendar sums are those of the lines as there.
+TvqaGather balOpenGather(TAccAgent& vAgent, const TbalQuery& vQuery, const vqaClasses::TAccBalanceParts& vParts) {
+    const TDateTime to = vQuery.To.Value == 0 ? UniDates::FinalDate : vQuery.To;
+    const TSQLText fromText = prmSQL::DateToSqlDate(vQuery.From);
+    const TSQLText toText = prmSQL::DateToSqlDate(to);
+    const TSQLText prior = "\"ItmDate\" < " + fromText;
+    const TSQLText later = "\"ItmDate\" > " + toText;
+    const TSQLText period = "\"ItmDate\" between " + fromText + " and " + toText;
+
+    // The columns that come as the lines give them, by name.
+    std::vector<std::string> kept;
+    const auto keep = [&](std::initializer_list<const char*> vNames) { kept.insert(kept.end(), vNames.begin(), vNames.end()); };
+    TvqaGather lines = balQueryGather(vQuery, vParts.Dates);
+    if (vParts.Dates) keep({"ItmMinDate", "ItmMaxDate"});
+    lines.RegisterField(TSQLName(TSQLText("sum(\"ItmDebit\") \"WholeDebit\"")));
+    lines.RegisterField(TSQLName(TSQLText("sum(\"ItmCredit\") \"WholeCredit\"")));
+    if (vParts.Holds) {
+        balSumPair(lines, baBase, "Hold", period + " and " + balHeld());
+        keep({"HoldDebit", "HoldCredit"});
+    }
+    if (vParts.Openings) {
+        balSumPair(lines, baBase, "Open", period + " and " + balOpening());
+        keep({"OpenDebit", "OpenCredit"});
+    }
+    if (vParts.LineCurrency) {
+        balSumPair(lines, baLine, "Cur", "\"ItmCur\" = " + balNum(vQuery.Cur) + " and " + period);
+        keep({"CurDebit", "CurCredit"});
+    }
+    balCalendar(lines, vQuery.Copy);
+    kept.insert(kept.end(), std::begin(balCalendarNames), std::end(balCalendarNames));
+    balApplyLines(vAgent, vQuery.Copy, vQuery.Filters.get(), lines);
+
+    TvqaGather edges = balQueryGather(vQuery, false);
+    balSumPair(edges, baBase, "Prior", prior);
+    balSumPair(edges, baBase, "After", later);
+    edges.RegisterField(TSQLName(TSQLText("sum(\"ItmDebit\") \"OutDebit\"")));
+    edges.RegisterField(TSQLName(TSQLText("sum(\"ItmCredit\") \"OutCredit\"")));
+    edges.FilterCustom("(" + prior + " or " + later + " or \"ItmDate\" is null)");
+    balApplyLines(vAgent, vQuery.Copy, vQuery.Filters.get(), edges);
+
+    TvqaGather gather("balLines");
+    gather.RegisterWithStatement(TSQLName("balLines"), lines.MakeSelectSQL(), false);
+    gather.RegisterWithStatement(TSQLName("balEdges"), edges.MakeSelectSQL(), false);
+    gather.AddBinds(lines);
+    gather.AddBinds(edges);
+    gather.RegisterJoin("left join \"balEdges\" on \"balEdges\".\"ItmAccount\" = \"balLines\".\"ItmAccount\"");
+    gather.RegisterField(TSQLName(TSQLText("\"balLines\".\"ItmAccount\"")));
+    for (const char* name : {"PriorDebit", "PriorCredit", "AfterDebit", "AfterCredit"})
+        gather.RegisterField(TSQLName(name));
+    for (const char* prefix : {"", "Exn"})
+        for (const char* side : {"Debit", "Credit"})
+            gather.RegisterField(TSQLName("\"Whole" + TSQLText::Trusted(side) + "\" - coalesce(\"Out" +
+                                          TSQLText::Trusted(side) + "\", 0) \"" + TSQLText::Trusted(prefix) +
+                                          TSQLText::Trusted(side) + "\""));
+    balZero(gather, "LocalDiff");
+    for (const std::string& name : kept)
+        gather.RegisterField(TSQLName(name));
+    return gather;
+}
+
+} // namespace
+
+namespace vqaClasses {
+
+TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams, const TAccBalanceParts& vParts) {
+    return balFilteredGather(vAgent, balQueryOf(vAgent, vParams), vParts);
+}
+
 TvqaGather GatherAccBalancesSQL(const TParamsPtr& vParams) {
     return GatherAccBalancesSQL(CurrentAccAgent(), vParams);
 }
@@ -859,7 +941,9 @@ TvqaGather GatherAccBuffersSQL(const TParamsPtr& vParams) {
 
 void FillAccBalances(TAccBuffers& vBuffers, bool vBooks, const TParamsPtr& vParams, const TAccBalanceParts& vParts) {
     TAccAgent& agent = CurrentAccAgent();
-    const TvqaGather gather = GatherAccBalancesSQL(agent, vParams, vParts);
+    const TbalQuery query = balQueryOf(agent, vParams);
+    const TvqaGather gather =
+        balOpenPeriod(query) ? balOpenGather(agent, query, vParts) : balFilteredGather(agent, query, vParts);
     TkvcSQLTransaction* transaction =
         vBuffers.Transaction() != nullptr ? vBuffers.Transaction() : &balTransaction(agent);
     // The books get the sums of their accounts: a fill before this one must
@@ -907,6 +991,7 @@ bool balIsNull(const TkvCustomField* vField) {
 // A sum of the server's double columns as the server's text of it reads:
 // the shortest digits that give the double back, read as money.
 Currency balMoney(double vSum) {
+    if (vSum == 0) return Currency();
     char text[32];
     const char* end = std::to_chars(text, text + sizeof text, vSum).ptr;
     Currency value;
@@ -927,27 +1012,57 @@ public:
     Integer ID = 0;
     bool Empty() const { return !FAny; }
 
-    void Add(Integer vAccount, const TkvcSQLCommand& vRow) {
+    // The columns of the statement's rows, looked up by name once for a
+    // field set (nullptr for a column the statement leaves out).
+    struct TColumns {
+        const TkvcFields* Of = nullptr;
+        const TkvcField* Account = nullptr;
+        const TkvcField* MinDate = nullptr;
+        const TkvcField* MaxDate = nullptr;
+        const TkvcField* Bucket = nullptr;
+        const TkvcField* CurDebit = nullptr;
+        const TkvcField* CurCredit = nullptr;
+        std::array<const TkvcField*, std::size(balCalendarNames)> Calendar{};
+        std::array<const TkvcField*, 6> Base{};
+
+        void Find(const TkvcSQLCommand& vRow) {
+            static_assert(std::size(cBaseNames) == std::tuple_size_v<decltype(Base)>);
+            if (Of == vRow.Fields()) return;
+            Of = vRow.Fields();
+            Account = vRow.Field("ItmAccount");
+            MinDate = vRow.Field("ItmMinDate");
+            MaxDate = vRow.Field("ItmMaxDate");
+            Bucket = vRow.Field("balBucket");
+            CurDebit = vRow.Field("CurDebit");
+            CurCredit = vRow.Field("CurCredit");
+            for (size_t i = 0; i < Calendar.size(); ++i)
+                Calendar[i] = vRow.Field(balCalendarNames[i]);
+            for (size_t i = 0; i < Base.size(); ++i)
+                Base[i] = vRow.Field(cBaseNames[i]);
+        }
+    };
+
+    void Add(Integer vAccount, const TColumns& vRow) {
         ID = vAccount;
         FAny = true;
-        if (!balIsNull(vRow.Field("ItmMinDate"))) {
-            const TDateTime first = kvFields::ReadAsDateTime(vRow.Field("ItmMinDate"));
-            const TDateTime last = kvFields::ReadAsDateTime(vRow.Field("ItmMaxDate"));
+        if (!balIsNull(vRow.MinDate)) {
+            const TDateTime first = kvFields::ReadAsDateTime(vRow.MinDate);
+            const TDateTime last = kvFields::ReadAsDateTime(vRow.MaxDate);
             if (!FDated || first.Value < FMinDate.Value) FMinDate = first;
             if (!FDated || last.Value > FMaxDate.Value) FMaxDate = last;
             FDated = true;
         }
         for (size_t i = 0; i < std::size(balCalendarNames); ++i)
-            FCalendar[i] += kvFields::ReadAsDouble(vRow.Field(balCalendarNames[i]));
+            FCalendar[i] += kvFields::ReadAsDouble(vRow.Calendar[i]);
         // A line without a date is in no bucket.
-        if (balIsNull(vRow.Field("balBucket"))) return;
-        const Int64 index = kvFields::ReadAsInt64(vRow.Field("balBucket"));
+        if (balIsNull(vRow.Bucket)) return;
+        const Int64 index = kvFields::ReadAsInt64(vRow.Bucket);
         if (index < 0 || static_cast<size_t>(index) >= FBuckets.size()) return;
         TBucket& bucket = FBuckets[static_cast<size_t>(index)];
         for (size_t i = 0; i < std::size(cBaseNames); ++i)
-            bucket.Base[i] = kvFields::ReadAsDouble(vRow.Field(cBaseNames[i]));
-        bucket.CurDebit = kvFields::ReadAsCurrency(vRow.Field("CurDebit"));
-        bucket.CurCredit = kvFields::ReadAsCurrency(vRow.Field("CurCredit"));
+            bucket.Base[i] = kvFields::ReadAsDouble(vRow.Base[i]);
+        bucket.CurDebit = kvFields::ReadAsCurrency(vRow.CurDebit);
+        bucket.CurCredit = kvFields::ReadAsCurrency(vRow.CurCredit);
     }
 
     // Appends the account to each period and to the calendar sums, and
@@ -968,7 +1083,9 @@ public:
             TbalPeriodEntry& entry = vPeriods[p - 1].emplace_back();
             entry.Account = ID;
             TAccBalances& balances = entry.Balances;
-            balances.Balance.Init(balMoney(bucket.Base[0]), balMoney(bucket.Base[1]));
+            const Currency debit = balMoney(bucket.Base[0]);
+            const Currency credit = balMoney(bucket.Base[1]);
+            balances.Balance.Init(debit, credit);
             balances.Balance.HoldDebit = balMoney(bucket.Base[2]);
             balances.Balance.HoldCredit = balMoney(bucket.Base[3]);
             balances.OpenBalance = TBalance(balMoney(bucket.Base[4]), balMoney(bucket.Base[5]));
@@ -976,7 +1093,7 @@ public:
             balances.AfterBalance = TBalance(balMoney(after[p][0]), balMoney(after[p][1]));
             balances.CurBalance = TBalance(bucket.CurDebit, bucket.CurCredit);
             // Without a report currency the exchange sums are the period's own.
-            balances.RealCurrBalance = TBalance(balMoney(bucket.Base[0]), balMoney(bucket.Base[1]));
+            balances.RealCurrBalance = TBalance(debit, credit);
             balances.LocalDiff = Currency();
             balances.MinDate = FDated ? FMinDate : TDateTime();
             balances.MaxDate = FDated ? FMaxDate : TDateTime();
@@ -1063,10 +1180,12 @@ bool TAccPeriodBalances::Load(TAccAgent& vAgent, const TParamsPtr& vParams, cons
     prmClasses::LogTick("Fill Acc Balances of periods", [&] {
         std::unique_ptr<TkvcSQLCommand> command = buckets.CreateCommand(balTransaction(vAgent));
         TbalAccountBuckets account(count);
+        TbalAccountBuckets::TColumns columns;
         for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
-            const Integer id = kvFields::ReadAsInteger(command->Field("ItmAccount"));
+            columns.Find(*command);
+            const Integer id = kvFields::ReadAsInteger(columns.Account);
             if (!account.Empty() && id != account.ID) account.Flush(data->Periods, data->Calendar);
-            account.Add(id, *command);
+            account.Add(id, columns);
         }
         if (!account.Empty()) account.Flush(data->Periods, data->Calendar);
     });
@@ -1084,6 +1203,10 @@ void TAccPeriodBalances::Fill(size_t vPeriod, TAccBuffers& vBuffers) const {
         vBuffers.SetElement(account);
         TAccBuffer* buffer = vBuffers.Current();
         if (buffer == nullptr) continue;
+        // A buffer without data reads every calendar amount as 0 already.
+        if (buffer->Data() == nullptr &&
+            std::all_of(sums.begin(), sums.end(), [](Currency vSum) { return vSum == Currency(); }))
+            continue;
         for (size_t i = 0; i < std::size(balCalendarNames); ++i)
             buffer->GetData(balCalendarNames[i])->SetAsCurrency(sums[i]);
     }

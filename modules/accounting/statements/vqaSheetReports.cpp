@@ -74,6 +74,8 @@ void TrepCustomSheets::Start() {
     HaveAltValue = Sections()->FindDesignCellName("SheetAltValue") != nullptr;
     HaveTotal = Sections()->FindDesignCellName("SheetTotal") != nullptr;
     HaveSubValue = Sections()->FindDesignCellName("SheetSubValue") != nullptr;
+    HaveDateValues = Sections()->FindDesignCellName("SheetDateValue") != nullptr ||
+                     Sections()->FindDesignCellName("SheetAltDateValue") != nullptr;
     if (FSheet->ShowColumns() && FSheet->ColCount() > 1) ExplodeSection("Detail", FSheet->ColCount());
     ExplodeLayout("SheetDateValue", 3);
     ExplodeLayout("SheetAltDateValue", 3);
@@ -98,6 +100,14 @@ std::shared_ptr<IMiscParams> TrepCustomSheets::DataParams(Integer vBranch, Integ
     return params;
 }
 
+std::shared_ptr<IMiscParams> TrepCustomSheets::BalanceParams(const std::shared_ptr<IMiscParams>& vData) const {
+    if (HaveDateValues) return vData;
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams(vData, "");
+    params->GetParam("SheetDate")->SetAsDateTime(TDateTime());
+    params->GetParam("SheetAltDate")->SetAsDateTime(TDateTime());
+    return params;
+}
+
 void TrepCustomSheets::BuildData(Integer vBranch, Integer vSubAccount, Integer vCur, TDateTime vFromDate,
                                  TDateTime vToDate, const TAccSheetData::TFillBalances& vFill) {
     FSheetData.reset();
@@ -106,7 +116,12 @@ void TrepCustomSheets::BuildData(Integer vBranch, Integer vSubAccount, Integer v
     if (!FChart) FChart = TAccSheetData::LoadChart(params);
     std::unique_ptr<TAccSheetData> data = rtl::New<TAccSheetData>();
     data->SetChart(FChart.get());
-    data->SetFillBalances(vFill);
+    if (vFill || HaveDateValues)
+        data->SetFillBalances(vFill);
+    else
+        data->SetFillBalances([balances = BalanceParams(params)](TAccBuffers& vBuffers) {
+            vqaClasses::FillAccBalances(vBuffers, false, balances, TAccSheetData::BalanceParts());
+        });
     data->Prepare(params);
     FSheet->Build(*data, params);
     FSheetData = std::move(data);
@@ -391,10 +406,13 @@ void TrepDateSheets::DoGatherReportParams() {
 
 void TrepDateSheets::Start() {
     TrepCustomSheets::Start();
-    TDateTime first = 0, last = 0;
-    if (TAccAgent* agent = vqaClasses::AccAgent()) vqaClasses::LookupMinMaxDate(*agent, first, last);
     TDateTime to = 0;
     SetParam("ToDate", to);
+    // The first and last line dates, a statement of their own, stand in
+    // only for a bound not given.
+    TDateTime first = 0, last = 0;
+    if (FParamFromDate == 0 || to == 0)
+        if (TAccAgent* agent = vqaClasses::AccAgent()) vqaClasses::LookupMinMaxDate(*agent, first, last);
     FFromDate = FParamFromDate != 0 ? FParamFromDate : first;
     FToDate = to != 0 ? to : last;
     FPeriodBalances.reset();
@@ -417,8 +435,8 @@ void TrepDateSheets::LoadPeriodBalances() {
     auto balances = std::make_unique<vqaClasses::TAccPeriodBalances>();
     // The periods' parameters differ only in their dates, which the one
     // statement takes from the starts.
-    if (balances->Load(*agent, DataParams(prmBranch, 0, 0, PeriodStart(0), PeriodEnd(count - 1)), starts,
-                       PeriodEnd(count - 1), TAccSheetData::BalanceParts()))
+    if (balances->Load(*agent, BalanceParams(DataParams(prmBranch, 0, 0, PeriodStart(0), PeriodEnd(count - 1))),
+                       starts, PeriodEnd(count - 1), TAccSheetData::BalanceParts()))
         FPeriodBalances = std::move(balances);
 }
 

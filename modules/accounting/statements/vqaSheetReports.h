@@ -43,6 +43,9 @@ public:
     bool HaveTotal = false;
     bool HaveSubValue = false;
     bool HaveAltValue = false;
+    // A design cell of "SheetDateValue" or "SheetAltDateValue": the lines'
+    // day, month and year amounts are computed only for one.
+    bool HaveDateValues = false;
 
     // The loaded design (from Start to Finish) and the computed statement.
     TSheetItem* Sheet() const { return FSheet.get(); }
@@ -61,6 +64,10 @@ public:
     // The parameters BuildData computes the statement with.
     std::shared_ptr<IMiscParams> DataParams(Integer vBranch, Integer vSubAccount, Integer vCur, TDateTime vFromDate,
                                             TDateTime vToDate) const;
+    // The parameters of the accounts' balance statement of vData: vData's
+    // own, without the statement dates unless HaveDateValues (no day, month
+    // and year sums over every line that no cell shows).
+    std::shared_ptr<IMiscParams> BalanceParams(const std::shared_ptr<IMiscParams>& vData) const;
     // The same with the report's "Branch", "SubAccount", "Cur", "FromDate" and "ToDate".
     void BuildData();
     // The column a cell shows: its number when the design's columns stand

@@ -22,6 +22,7 @@
 #include "framework/sql/prmSQL.h"
 #include "framework/sql/prmSQLUserFilters.h"
 
+#include "base/commons/UniDates.h"
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
@@ -1011,6 +1012,78 @@ TEST_F(TvqaBalancesTest, TheItemsOfAFilterListTakeThePlaceOfThePlainKeys) {
 
     ParamsPtr text = BalParams({{"Account", "12"}, {"Filters", filters->GetAsString()}});
     EXPECT_EQ(RowMoney(BalanceRow(text, 12), "Debit"), Money("50")) << "the same list as text";
+}
+
+// A statement without dates sums each account's lines whole less those
+// beyond the period's edges (before 30 December 1899, after the final date's
+// first moment, without a date): each account loads what the period's
+// filtered sums give, for the plain keys, a filter list, a selection and the
+// parts a statement reads, with and without the calendar sums.
+TEST_F(TvqaBalancesTest, WithoutDatesEachAccountLoadsTheFilteredSumsOfItsLinesWholeLessThoseBeyondTheEdges) {
+    AddMarchLines();
+    Voucher(5000000020LL, 30, "1899-12-29", {{12, "5", "0"}, {20, "0", "0.0001"}});
+    Voucher(5000000021LL, 30, "1899-12-30", {{12, "0.25", "0"}});
+    Voucher(5000000022LL, 30, "3000-12-31", {{13, "0", "9"}});
+    Voucher(5000000023LL, 30, "3000-12-31 10:00", {{13, "1", "0"}}, true);
+    Voucher(5000000024LL, 30, "3001-01-01", {{20, "922337203685477.5807", "0"}});
+    Voucher(5000000025LL, 30, "2024-03-07", {{13, "0.7", "0"}, {15, "0", "0.3"}});
+    Run("update \"VouItems\" set \"ItmDate\" = null where \"ItmMaster\" = 5000000025 and \"ItmAccount\" = 13");
+    ASSERT_NE(LogIn(), nullptr);
+    TAccAgent& agent = vqaClasses::CurrentAccAgent();
+    std::unique_ptr<TCustomSQLFilters> filters = BalBranchFilters(701);
+    using TParts = vqaClasses::TAccBalanceParts;
+    struct TCase {
+        const char* Name;
+        ParamsPtr Params;
+        TParts Parts;
+    } cases[] = {
+        {"no key", BalParams({}), {}},
+        {"the parts a statement reads", BalParams({}), TAccSheetData::BalanceParts()},
+        {"the final date as the last day", BalParams({}), {}},
+        {"a sheet date and a currency", BalParams({{"Cur", "2"}}), {}},
+        {"a branch", BalParams({{"Branch", "700"}}), {}},
+        {"an account's tree", BalParams({{"Account", "11"}}), TAccSheetData::BalanceParts()},
+        {"a filter list", BalParams({}), {}},
+    };
+    cases[2].Params->GetParam("ToDate")->SetAsDateTime(UniDates::FinalDate);
+    cases[3].Params->GetParam("SheetDate")->SetAsDateTime(BalDay(2024, 3, 15));
+    cases[3].Params->GetParam("SheetAltDate")->SetAsDateTime(BalDay(2024, 3, 1));
+    cases[6].Params->GetParam("FilterData")->SetAsObject(filters.get());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto filled = rtl::New<TAccBuffers>(c.Params, Session->Transaction());
+        vqaClasses::FillAccBalances(*filled, false, c.Params, c.Parts);
+        // What the filtered sums of the same query load.
+        auto expected = rtl::New<TAccBuffers>(c.Params, Session->Transaction());
+        const TvqaGather gather = vqaClasses::GatherAccBalancesSQL(agent, c.Params, c.Parts);
+        std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*Session->Transaction());
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+            expected->SetElement(kvFields::ReadAsInteger(command->Field("ItmAccount")));
+            if (TAccBuffer* buffer = expected->Current()) buffer->LoadBalance(*command);
+        }
+        ASSERT_EQ(filled->Count(), expected->Count());
+        for (Integer i = 0; i < expected->Count(); ++i) {
+            TAccBuffer* want = expected->Items(i);
+            SCOPED_TRACE(want->Name);
+            EXPECT_EQ(BalancesText(*filled->Find(want->ID)), BalancesText(*want));
+        }
+    }
+    // The edges' figures themselves, so that both sides cannot be wrong alike.
+    auto all = rtl::New<TAccBuffers>(BalParams({}), Session->Transaction());
+    vqaClasses::FillAccBalances(*all, false, BalParams({}));
+    const TAccBalances& cash = all->Find(12)->Balances;
+    EXPECT_EQ(cash.PriorBalance.Debit, Money("5")) << "29 December 1899";
+    EXPECT_EQ(cash.Balance.Debit, Money("230.25")) << "30 December 1899 is in the period";
+    const TAccBalances& bank = all->Find(13)->Balances;
+    EXPECT_EQ(bank.Balance.Debit, Money("375")) << "the line without a date is in no sum";
+    EXPECT_EQ(bank.Balance.Credit, Money("9")) << "the final date's first moment is in the period";
+    EXPECT_EQ(bank.AfterBalance.Debit, Money("1"));
+    EXPECT_EQ(bank.Balance.HoldDebit, Currency()) << "the held line after the period";
+    const TAccBalances& sales = all->Find(20)->Balances;
+    EXPECT_EQ(sales.AfterBalance.Debit, Money("922337203685477.5807"));
+    EXPECT_EQ(sales.PriorBalance.Credit, Money("0.0001"));
+    EXPECT_EQ(sales.Balance.Debit, Money("10"));
+    EXPECT_EQ(sales.RealCurrBalance.Debit, Money("10"));
 }
 
 // What the one statement does not compute leaves each period to its own.

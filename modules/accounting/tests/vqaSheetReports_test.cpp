@@ -36,6 +36,7 @@ template <class TReport> class TshrKept : public TReport {
 public:
     using TReport::TReport;
     std::vector<std::string> AltValues;   // "<name>=<alt value>" of every line
+    std::vector<std::string> Calendar;    // "<name>=<day>/<month>/<year>" of every line
     std::vector<TSheetValueStyle> Styles; // of every line, in column order
     Integer Columns = -1;
 
@@ -46,6 +47,8 @@ protected:
             for (Integer c = 0; c < data->Count(); ++c)
                 for (const auto& line : *data->Items(c)) {
                     AltValues.push_back(line->Name + "=" + rtl::CurrToStr(line->AltValue.GetValue()));
+                    Calendar.push_back(line->Name + "=" + rtl::CurrToStr(line->Data.Day) + "/" +
+                                       rtl::CurrToStr(line->Data.Month) + "/" + rtl::CurrToStr(line->Data.Year));
                     Styles.push_back(line->Style);
                 }
         }
@@ -208,6 +211,44 @@ TEST_F(vqaSheetReportsTest, ComparisonValuesAreComputedOnlyForASheetAltValueCell
     EXPECT_NE(std::find(with->AltValues.begin(), with->AltValues.end(), "    11 – الصندوق=749.5"),
               with->AltValues.end())
         << "the balance before 1 March: 1000 - 250.5";
+}
+
+// The cash's day, month and year to 15 March: 75, 75 and 1000 - 250.5 + 75.
+TEST_F(vqaSheetReportsTest, TheDayMonthAndYearAmountsAreComputedOnlyForTheirCells) {
+    ASSERT_NE(LogIn(), nullptr);
+    const Integer id = Store(*TSheetsEngine::CreateSheetBudget());
+    const std::string cash = "11 – الصندوق";
+    const auto check = [&](auto& vWith, auto& vWithout) {
+        const std::string text = Run(*vWith, {}, {"SheetName", "SheetDateValue"});
+        EXPECT_NE(std::find(vWith->Calendar.begin(), vWith->Calendar.end(), "    " + cash + "=75/75/824.5"),
+                  vWith->Calendar.end())
+            << text;
+        Run(*vWithout, {}, {"SheetName", "SheetValue"});
+        EXPECT_FALSE(vWithout->Calendar.empty());
+        for (const std::string& line : vWithout->Calendar)
+            EXPECT_EQ(line.substr(line.rfind('=')), "=0/0/0") << line;
+        return text;
+    };
+    {
+        SCOPED_TRACE("one statement");
+        const auto params = [&] { return Params(id, {{"ToDate", TValue::From(Day(2024, 3, 15))}}); };
+        auto with = rtl::New<TshrKept<TrepAccSheets>>(params());
+        auto without = rtl::New<TshrKept<TrepAccSheets>>(params());
+        const std::string text = check(with, without);
+        EXPECT_NE(text.find(cash + " 75 75 824.5\n"), std::string::npos) << text;
+    }
+    {
+        SCOPED_TRACE("by month");
+        const auto params = [&] {
+            return Params(id, {{"Period", TValue::From(Integer(2))},
+                               {"FromDate", TValue::From(Day(2024, 1, 1))},
+                               {"ToDate", TValue::From(Day(2024, 3, 15))}});
+        };
+        auto with = rtl::New<TshrKept<TrepDateSheets>>(params());
+        auto without = rtl::New<TshrKept<TrepDateSheets>>(params());
+        (void)check(with, without);
+        EXPECT_NE(without->PeriodBalances(), nullptr) << "the periods' balances from one statement";
+    }
 }
 
 TEST_F(vqaSheetReportsTest, TheComparisonDateIsAMonthOrAYearBeforeTheStatementDate) {
