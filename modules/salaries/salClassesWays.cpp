@@ -14,6 +14,10 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -33,6 +37,25 @@ std::string NumberText(const std::string& vValue) {
     Currency value;
     if (!rtl::TryStrToCurr(vValue, value)) value = Currency();
     return rtl::CurrToStr(value);
+}
+
+// The operands of a stored formula text, read once a text: a payroll values
+// each annex of each line from the same few texts. A text that does not read
+// raises each time and is not kept; nullptr-free, the template has no
+// variables (its operands name them).
+std::shared_ptr<const TprmFormula> ParsedFormula(const std::string& vText) {
+    static std::mutex lock;
+    static std::unordered_map<std::string, std::shared_ptr<const TprmFormula>> parsed;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (const auto found = parsed.find(vText); found != parsed.end()) return found->second;
+    }
+    auto formula = std::make_shared<TprmFormula>();
+    formula->SetVQLString(vText);
+    const std::lock_guard<std::mutex> guard(lock);
+    // A bound on what texts typed over a long session keep.
+    if (parsed.size() >= 512) parsed.clear();
+    return parsed.emplace(vText, std::move(formula)).first->second;
 }
 
 void RegisterContractVars(TprmFormulaVarItems& vVars, const TEmpInfo& vInfo) {
@@ -256,12 +279,14 @@ std::unique_ptr<TprmFormula> TsalAgent::CreateAnnexFormula(const TSalAnnexes& an
         // A text the formula designer did not write (typed by hand, say)
         // would count 0 without a word: the pay is refused instead.
         const std::string refused = "Cannot read the formula of annex \"" + annex->Name + "\": ";
+        std::shared_ptr<const TprmFormula> operands;
         try {
-            formula->SetVQLString(annex->Formula);
+            operands = ParsedFormula(annex->Formula);
         } catch (const std::exception& e) {
             throw Exception(refused + e.what());
         }
-        if (formula->Count() == 0) throw Exception(refused + "it is not a formula of the formula designer");
+        if (operands->Count() == 0) throw Exception(refused + "it is not a formula of the formula designer");
+        formula->Assign(*operands);
     }
     return formula;
 }

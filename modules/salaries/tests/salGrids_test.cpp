@@ -339,14 +339,19 @@ TEST_F(TsalGridsTest, AFormulaTypedByHandIsRefusedByNameNotCountedZero) {
     Contract(kEmployee, kWay, "4750", "2026-01-01");
     ASSERT_NE(LogIn(), nullptr);
     auto grid = Grid();
-    try {
-        grid->Fill(Day(2026, 1, 31), 0, 0, 0);
-        ADD_FAILURE() << "the fill counted a formula it cannot read";
-    } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot read the formula of annex \"بدل سكن\": ", 0), 0u) << e.what();
+    // A second fill reads the text again: it is refused as the first.
+    for (int fill = 0; fill < 2; ++fill) {
+        SCOPED_TRACE(fill);
+        try {
+            grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+            ADD_FAILURE() << "the fill counted a formula it cannot read";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot read the formula of annex \"بدل سكن\": ", 0), 0u)
+                << e.what();
+        }
+        EXPECT_EQ(grid->RowCount(), 0);
+        EXPECT_TRUE(grid->FillFailed());
     }
-    EXPECT_EQ(grid->RowCount(), 0);
-    EXPECT_TRUE(grid->FillFailed());
 }
 
 TEST_F(TsalGridsTest, ACycleOfFormulasCountsZeroForTheAnnexComingBackAndLogsOnce) {
