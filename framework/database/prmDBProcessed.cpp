@@ -83,7 +83,7 @@ void TprmSQLProcessed::Scan(const std::string& Text, const std::string& ParamCha
     char quote = '\'';
     std::string name;
     bool quotedName = false;
-    Integer markerPosition = 0;
+    size_t markerByte = 0; // where the current marker stands, for a message
     Integer number = 1;
     // The mark's number: copied after the mark when asked for, then counted.
     const auto numberMark = [&] {
@@ -93,12 +93,27 @@ void TprmSQLProcessed::Scan(const std::string& Text, const std::string& ParamCha
         return id;
     };
     const size_t length = Text.size();
+    const std::string_view text(Text);
+    // Copies the characters from p up to the state's next character of note
+    // (vNext, npos for none) at once, as the loop would copy them one by one;
+    // in a string or comment (vClosing) the last character, which raises
+    // there, is left to the loop.
+    const auto copyRun = [&](size_t& p, size_t vNext, bool vClosing) {
+        size_t end = vNext == std::string_view::npos ? length : vNext;
+        if (vClosing && end + 1 >= length) end = length - 1;
+        AddSQL(text.substr(p, end - p));
+        p = end - 1;
+    };
     for (size_t p = 0; p < length; ++p) {
         const char c = Text[p];
         const bool last = p + 1 >= length;
         const char d = last ? '\0' : Text[p + 1];
         switch (state) {
         case sNormal:
+            if (c != '"' && c != '\'' && c != '/' && c != '?') {
+                copyRun(p, text.find_first_of("\"'/?", p), false);
+                continue;
+            }
             if (c == '"' || c == '\'') {
                 quote = c;
                 state = sString;
@@ -107,7 +122,7 @@ void TprmSQLProcessed::Scan(const std::string& Text, const std::string& ParamCha
                 ++p;
                 state = sComment;
             } else if (c == '?') {
-                markerPosition = Utf16Position(Text, p);
+                markerByte = p;
                 AddSQL(ParamChar);
                 name.clear();
                 quotedName = false;
@@ -115,10 +130,18 @@ void TprmSQLProcessed::Scan(const std::string& Text, const std::string& ParamCha
             }
             break;
         case sComment:
+            if (!last && !(c == '*' && d == '/')) {
+                copyRun(p, text.find("*/", p), true);
+                continue;
+            }
             if (last) throw EprmException("EOF in comment detected: " + rtl::IntToStr(Utf16Position(Text, p)));
             if (c == '*' && d == '/') state = sNormal;
             break;
         case sString:
+            if (!last && c != quote) {
+                copyRun(p, text.find(quote, p), true);
+                continue;
+            }
             if (last) throw EprmException("EOF in string detected: " + rtl::IntToStr(Utf16Position(Text, p)));
             if (c == quote) {
                 if (d == quote) {
@@ -135,7 +158,7 @@ void TprmSQLProcessed::Scan(const std::string& Text, const std::string& ParamCha
                     // No value could ever be given to a parameter without a name.
                     if (name.empty())
                         throw EprmException("Parameter name expected: the quoted name of the marker at " +
-                                            rtl::IntToStr(markerPosition) + " is empty");
+                                            rtl::IntToStr(Utf16Position(Text, markerByte)) + " is empty");
                     ++p;
                     Add(numberMark(), name, -1);
                     name.clear();

@@ -94,6 +94,12 @@ TEST_F(TprmSQLProcessedOnPG, TurnsNamesIntoNumberedMarksAndParameters) {
         // is a name here, which ends the text.
         {"select ?a, ?", {psoAddParamsID}, "select $1, $2", {"a", " "}, {"a", " "}},
         {"select ?abc", {psoAddParamsNames}, "select $abc ", {"abc"}, {"abc"}},
+        // Runs of text, strings and comments between the marks, doubled quotes and stars.
+        {"select 'a''b' || \"c\"\"d\" /* x */ || ?p /* ** / */ ?q || 'ع?' || ?r",
+         {psoAddParamsID},
+         "select 'a''b' || \"c\"\"d\" /* x */ || $1 /* ** / */ $2 || 'ع?' || $3 ",
+         {"p", "q", "r"},
+         {"p", "q", "r"}},
         {"select ?abc", {psoNoParams}, "select ?abc\n", {}, {}},
     };
     for (const TCase& c : cases) {
@@ -117,6 +123,8 @@ TEST_F(TprmSQLProcessedOnPG, RaisesForTextItCannotParse) {
         // A quoted name that is empty names nothing a value could be given to.
         {"select ?\"\", 1", {psoAddParamsID}, "Parameter name expected: the quoted name of the marker at 8 is empty"},
         {"select ?\"\"", {psoGenerateParams}, "Parameter name expected: the quoted name of the marker at 8 is empty"},
+        {"select '\u00e9', ?\"\"", {psoAddParamsID},
+         "Parameter name expected: the quoted name of the marker at 13 is empty"},
         {"select ?\"a", {psoAddParamsID}, "EOF in string detected: 11"},
         {"select 'abc", {psoAddParamsID}, "EOF in string detected: 12"},
         {" select \"abc ", {psoAddParamsID}, "EOF in string detected: 12"},
