@@ -76,9 +76,52 @@ void TrepCustomSheets::Start() {
     HaveSubValue = Sections()->FindDesignCellName("SheetSubValue") != nullptr;
     HaveDateValues = Sections()->FindDesignCellName("SheetDateValue") != nullptr ||
                      Sections()->FindDesignCellName("SheetAltDateValue") != nullptr;
+    FDateParts.clear();
     if (FSheet->ShowColumns() && FSheet->ColCount() > 1) ExplodeSection("Detail", FSheet->ColCount());
-    ExplodeLayout("SheetDateValue", 3);
-    ExplodeLayout("SheetAltDateValue", 3);
+    SplitDateCells("SheetDateValue");
+    SplitDateCells("SheetAltDateValue");
+}
+
+void TrepCustomSheets::SplitDateCells(const std::string& vLayout) {
+    constexpr Integer parts = 3;
+    if (!FSheet->ShowColumns()) {
+        ExplodeLayout(vLayout, parts);
+        return;
+    }
+    // A cell's number names its column here: each column's cell becomes
+    // three of that number, told apart by FDateParts.
+    auto* detail = dynamic_cast<TpmrSection*>(Sections()->Find("Detail"));
+    if (detail == nullptr) return;
+    TkvrDesignCellList cells;
+    detail->DesignRows()->EnumByName(cells, vLayout);
+    for (TkvrDesignCell* cell : cells) {
+        auto* source = dynamic_cast<TpmrDesignCell*>(cell);
+        if (source == nullptr || source->Layout() == nullptr) continue;
+        const Integer width = source->Width();
+        const std::string alias = source->Alias();
+        std::vector<TpmrDesignCell*> pieces = {source};
+        for (Integer part = 1; part < parts; ++part) {
+            auto* copy = dynamic_cast<TpmrDesignCell*>(source->Layout()->CreateDesignCell(source->Row(), false));
+            if (copy == nullptr) break;
+            const std::string guid = copy->Info().Guid;
+            copy->Assign(source);
+            copy->Info().Guid = guid;
+            copy->SetWidth(width / parts);
+            copy->MoveAfter(pieces.back());
+            pieces.push_back(copy);
+        }
+        source->SetWidth(width - (static_cast<Integer>(pieces.size()) - 1) * (width / parts));
+        for (size_t part = 0; part < pieces.size(); ++part) {
+            FDateParts[pieces[part]] = static_cast<Integer>(part);
+            if (!alias.empty()) pieces[part]->SetAlias(alias + std::to_string(part + 1));
+            DoCellExploded(pieces[part]);
+        }
+    }
+}
+
+Integer TrepCustomSheets::DatePart(const TkvrDesignCell* DesignCell) const {
+    if (const auto found = FDateParts.find(DesignCell); found != FDateParts.end()) return found->second;
+    return DesignCell != nullptr ? DesignCell->Number() : 0;
 }
 
 void TrepCustomSheets::Finish() {
@@ -86,6 +129,7 @@ void TrepCustomSheets::Finish() {
     FSheetData.reset();
     FChart.reset();
     FSheet.reset();
+    FDateParts.clear();
 }
 
 std::shared_ptr<IMiscParams> TrepCustomSheets::DataParams(Integer vBranch, Integer vSubAccount, Integer vCur,
@@ -230,14 +274,14 @@ void TrepCustomSheets::DoInitLayouts(TpmrGroups* AGroups) {
     });
     static const char* const dates[] = {"Day", "Month", "Year"};
     static const char* const altDates[] = {"AltDay", "AltMonth", "AltYear"};
-    AddLineLayout(AGroups, money, "SheetDateValue", [](TkvrCell* Cell, const TSheetElement& L) {
-        const Integer n = shrNumber(Cell);
+    AddLineLayout(AGroups, money, "SheetDateValue", [this](TkvrCell* Cell, const TSheetElement& L) {
+        const Integer n = DatePart(Cell->DesignCell());
         if (n < 0 || n >= 3) return false;
         Cell->SetAsCurrency(L.GetData(dates[n]));
         return true;
     });
-    AddLineLayout(AGroups, money, "SheetAltDateValue", [](TkvrCell* Cell, const TSheetElement& L) {
-        const Integer n = shrNumber(Cell);
+    AddLineLayout(AGroups, money, "SheetAltDateValue", [this](TkvrCell* Cell, const TSheetElement& L) {
+        const Integer n = DatePart(Cell->DesignCell());
         if (n < 0 || n >= 3) return false;
         Cell->SetAsCurrency(L.GetData(altDates[n]));
         return true;
@@ -256,7 +300,7 @@ void TrepCustomSheets::DoCellExploded(TpmrDesignCell* DesignCell) {
     if (date == 0) date = rtl::Date();
     Word year = 0, month = 0, day = 0;
     rtl::DecodeDate(date, year, month, day);
-    switch (DesignCell->Number()) {
+    switch (DatePart(DesignCell)) {
     case 0:
         DesignCell->Info().Title = prmLangs::_("accounts->msgDay") + " [" + std::to_string(day) + "]";
         break;

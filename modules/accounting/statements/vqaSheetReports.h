@@ -31,6 +31,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 class TrepCustomSheets : public TvqaDetailReport {
 public:
@@ -76,6 +77,10 @@ public:
     // The statement line of that cell in the current detail row; nullptr
     // when the column or the row is beyond the statement.
     TSheetElement* LineOf(const TkvrCell* Cell) const;
+    // The amount a date cell shows: 0 the day's, 1 the month's, 2 the year's.
+    // A cell split side by side knows its part apart from its number (its
+    // column); any other date cell shows the part its number names.
+    Integer DatePart(const TkvrDesignCell* DesignCell) const;
 
 protected:
     // Sets the design (FSheet): the stored design of prmSheet here.
@@ -96,6 +101,11 @@ private:
                        std::function<bool(TkvrCell*, const TSheetElement&)> vWrite);
     // Whether a line's signed value belongs in SheetValue, SheetDebit and SheetCredit.
     bool ShowsValue(const TSheetElement& vLine) const;
+    // Splits the date cells of vLayout into their day, month and year cells:
+    // side by side every column's cell of the "Detail" section, each part
+    // keeping its column's number, else the design's first cell of vLayout,
+    // whose parts are numbered 0 to 2.
+    void SplitDateCells(const std::string& vLayout);
 
     std::unique_ptr<TSheetItem> FSheet;
     std::unique_ptr<TSheetData> FSheetData;
@@ -104,6 +114,8 @@ private:
     std::unique_ptr<TAccBuffers> FChart;
     TDateTime FSheetDate = 0;
     TDateTime FSheetAltDate = 0;
+    // The part of every date cell split side by side (from Start to Finish).
+    std::unordered_map<const TkvrDesignCell*, Integer> FDateParts;
 };
 
 class TrepAccSheets : public TrepCustomSheets {

@@ -394,3 +394,73 @@ TEST_F(vqaSheetReportsTest, EachPeriodShowsTheBalancesAtItsEnd) {
     const std::string end = Run(*february, {}, {"SheetName", "SheetValue"});
     EXPECT_NE(end.find("  أصول 1000\n"), std::string::npos) << end;
 }
+
+// Side by side, every column's date cell splits into its own day, month and
+// year cells: the assets' cash and bank and the liabilities' capital each
+// print their own three amounts to 15 March (to 15 February for the
+// comparison date a month back), whichever column they stand in, and so does
+// a design of one column.
+TEST_F(vqaSheetReportsTest, EachColumnSideBySideShowsItsOwnDayMonthAndYearAmounts) {
+    ASSERT_NE(LogIn(), nullptr);
+    Voucher(4, "2024-03-15", "201", 12, 21, "987654321.0123");
+    Voucher(5, "2024-02-15", "null", 12, 11, "0.0001");
+    const Integer budget = Store(*TSheetsEngine::CreateSheetBudget());
+    std::unique_ptr<TSheetItem> assets = TSheetsEngine::CreateSheetBudget();
+    assets->Delete(1);
+    const Integer oneColumn = Store(*assets);
+    const std::string cash = "    11 – الصندوق ", bank = "    12 – المصرف ";
+    const struct {
+        Integer Sheet;
+        std::vector<std::string> Cells;
+        Integer Compare;
+        std::string Day, Month, Year; // of the titles
+        std::vector<std::string> Rows;
+    } cases[] = {
+        {budget,
+         {"SheetName", "SheetDateValue"},
+         0,
+         "15",
+         "3",
+         "2024",
+         {"أصول 0 0 0 خصوم 0 0 0",
+          cash + "75 75 824.4999     21 – رأس المال -987654396.0123 -987654396.0123 -987655396.0123",
+          bank + "987654321.0123 987654321.0123 987654571.5124  0 0 0"}},
+        {budget,
+         {"SheetName", "SheetAltValue", "SheetAltDateValue"},
+         1,
+         "15",
+         "2",
+         "2024",
+         {cash + "749.4999 -0.0001 -0.0001 999.9999     21 – رأس المال 1000 0 0 -1000",
+          bank + "250.5001 0.0001 0.0001 0.0001  0 0 0 0"}},
+        {oneColumn,
+         {"SheetName", "SheetDateValue"},
+         0,
+         "15",
+         "3",
+         "2024",
+         {"أصول 0 0 0", cash + "75 75 824.4999", bank + "987654321.0123 987654321.0123 987654571.5124"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Cells.back() + (c.Sheet == oneColumn ? " of one column" : ""));
+        auto report = rtl::New<TrepDateSheets>(Params(c.Sheet, {{"Period", TValue::From(Integer(2))},
+                                                                {"CompareDate", TValue::From(c.Compare)},
+                                                                {"FromDate", TValue::From(Day(2024, 1, 1))},
+                                                                {"ToDate", TValue::From(Day(2024, 3, 15))}}));
+        const std::string text = Run(*report, {"FromDate"}, c.Cells);
+        const std::string march = text.substr(std::min(text.size(), text.find("H2:")));
+        for (const std::string& row : c.Rows)
+            EXPECT_NE(march.find("\n  " + row + "\n"), std::string::npos) << row << "\n" << march;
+        // Every column's three cells are titled with the day, month and year.
+        std::vector<std::string> titles, expected;
+        for (TkvrDesignCell* cell = report->Detail()->DesignRows()->First()->First(); cell != nullptr;
+             cell = cell->Next())
+            if (cell->Name() == c.Cells.back()) titles.push_back(static_cast<TpmrDesignCell*>(cell)->Info().Title);
+        for (Integer column = 0; column < (c.Sheet == oneColumn ? 1 : 2); ++column)
+            for (const auto& [message, number] : {std::pair{"accounts->msgDay", c.Day},
+                                                  std::pair{"accounts->msgMonth", c.Month},
+                                                  std::pair{"accounts->msgYear", c.Year}})
+                expected.push_back(prmLangs::_(message) + " [" + number + "]");
+        EXPECT_EQ(titles, expected);
+    }
+}
