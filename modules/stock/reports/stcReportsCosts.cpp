@@ -6,6 +6,7 @@
 #include "modules/stock/agent/stcClasses.h"
 
 #include "modules/accounting/agent/vqaClassesBalances.h"
+#include "modules/accounting/agent/vqaClassesLedger.h"
 
 #include "core/model/vqeFilters.h"
 #include "core/session/vqeSessions.h"
@@ -26,7 +27,9 @@
 #include "platform/toolkit/tkTypes.h"
 
 #include <cmath>
+#include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,8 +268,105 @@ public:
     TStcrcStatus& operator=(const TStcrcStatus&) = delete;
 };
 
-// Every buffer's balances cleared, then filled for the report's bag.
-void stcrcFillBalances(TMatBuffers& vBuffers, const std::shared_ptr<IMiscParams>& vParams) {
+// The statements of a report run at once: each but the one the report
+// runs itself on a further connection of its own, and every one reading the
+// snapshot of the session's transaction, so that a bill committed while
+// they run is in none of them. Inside an open transaction of the session,
+// or where the server refuses a further connection or the snapshot, a
+// statement runs on the session's connection in its turn. The session's
+// transaction ends with this (the commands' rows stay with them).
+class TStcrcStatements {
+public:
+    // Up to vSides further connections.
+    TStcrcStatements(TkvcSQLTransaction& vSession, size_t vSides) : FSession(vSession) {
+        const TkvcSQLConnection* own = vSession.Connection();
+        TAccAgent* agent = vqaClasses::AccAgent();
+        if (own == nullptr || agent == nullptr || vSession.Active() || own->StartCount() > 0) return;
+        try {
+            for (size_t i = 0; i < vSides; ++i) {
+                FConnections.push_back(agent->CreateConnection());
+                FSides.push_back(FConnections.back()->CreateTransaction());
+            }
+            FSnapshot.Open(vSession);
+        } catch (const std::exception& vError) {
+            (void)prmClasses::LogError(true, std::string("The cost report runs its statements one after the other "
+                                                         "on the session's connection: ") +
+                                                 vError.what());
+            FSnapshot.Close();
+            FSides.clear();
+            FConnections.clear();
+        }
+    }
+    ~TStcrcStatements() {
+        // The threads end before their commands, the commands before the
+        // transactions they ran on.
+        for (TStatement& statement : FStatements)
+            if (statement.Run.valid()) statement.Run.wait();
+        FStatements.clear();
+        FSnapshot.Close();
+    }
+    TStcrcStatements(const TStcrcStatements&) = delete;
+    TStcrcStatements& operator=(const TStcrcStatements&) = delete;
+
+    // The statement of vGather, on the next further connection that joins
+    // the snapshot, else on the session's; its index.
+    size_t Add(TvqaGather vGather) {
+        TStatement& statement = FStatements.emplace_back();
+        statement.Gather = std::move(vGather);
+        TkvcSQLTransaction* on = &FSession;
+        while (FJoined < FSides.size() && on == &FSession) {
+            TkvcSQLTransaction& side = *FSides[FJoined++];
+            if (FSnapshot.TryJoin(side, "The cost report runs a statement on the session's connection: ")) on = &side;
+        }
+        statement.Aside = on != &FSession;
+        statement.Command = statement.Gather.CreateCommand(*on);
+        return FStatements.size() - 1;
+    }
+    // Runs the statements of the further connections, each on a thread of its own.
+    void Start() {
+        for (TStatement& statement : FStatements)
+            if (statement.Aside)
+                statement.Run = std::async(std::launch::async,
+                                           [command = statement.Command.get()] { (void)command->Execute(true); });
+    }
+    // Waits for them, then runs the session's. One whose connection failed
+    // (the server dropped it) runs again on the session's connection: it
+    // reads what the session's transaction reads.
+    void Finish() {
+        for (TStatement& statement : FStatements) {
+            if (statement.Run.valid()) {
+                try {
+                    statement.Run.get();
+                    continue;
+                } catch (const std::exception& vError) {
+                    (void)prmClasses::LogError(true, std::string("The cost report runs a statement again on the "
+                                                                 "session's connection: ") +
+                                                         vError.what());
+                    statement.Command = statement.Gather.CreateCommand(FSession);
+                }
+            }
+            (void)statement.Command->Execute(true);
+        }
+    }
+    TkvcSQLCommand& Command(size_t vIndex) { return *FStatements[vIndex].Command; }
+
+private:
+    struct TStatement {
+        TvqaGather Gather;
+        bool Aside = false;
+        std::unique_ptr<TkvcSQLCommand> Command;
+        std::future<void> Run;
+    };
+    TkvcSQLTransaction& FSession;
+    std::vector<std::unique_ptr<TkvcSQLConnection>> FConnections;
+    std::vector<std::unique_ptr<TkvcSQLTransaction>> FSides;
+    vqaClasses::TAccSharedSnapshot FSnapshot;
+    size_t FJoined = 0;
+    std::vector<TStatement> FStatements;
+};
+
+// Every buffer's balances cleared.
+void stcrcClearBalances(TMatBuffers& vBuffers) {
     for (Integer i = 0; i < vBuffers.Count(); ++i) {
         TMatBuffer* buffer = vBuffers.Items(i);
         buffer->Balance = TBalance();
@@ -274,7 +374,26 @@ void stcrcFillBalances(TMatBuffers& vBuffers, const std::shared_ptr<IMiscParams>
         buffer->AfterBalance = TBalance();
         buffer->Total = TBalance();
     }
-    vBuffers.FillBalances(vParams);
+}
+
+// The buffers' balance statement for the report's bag (that of
+// TMatBuffers::FillBalances), added to vStatements.
+size_t stcrcAddBalances(TStcrcStatements& vStatements, const TMatBuffers& vBuffers,
+                        const std::shared_ptr<IMiscParams>& vParams) {
+    TvqaGather gather = stcClasses::GatherMatBalancesSQL(vParams);
+    if (vBuffers.GetFilterDescriptors())
+        gather.FilterCustom(TSQLText("\"BtmElement\" = any(") +
+                            gather.BindIntArray(vqaClasses::ReadIntArray(vBuffers.ElmStringArr(), "materials")) + ")");
+    return vStatements.Add(std::move(gather));
+}
+
+// The rows of that statement into the cached materials.
+void stcrcLoadBalances(TMatBuffers& vBuffers, TkvcSQLCommand& vCommand) {
+    const TkvcField* element = vCommand.Field("BtmElement");
+    for (; !vCommand.Done(); (void)vCommand.Next()) {
+        TMatBuffer* buffer = vBuffers.Find(kvFields::ReadAsInteger(element));
+        if (buffer != nullptr) buffer->LoadBalance(vCommand);
+    }
 }
 
 // The ids of the filter items named vName that keep their value (not the
@@ -350,6 +469,24 @@ void stcrcRowData(TkvrFetch& Fetch, const TMatBuffer& vMaterial, bool vShowBooks
     if (vShowBooks) Fetch.Locked = vMaterial.Level != 0;
 }
 
+// The costing members of a cost compare row, by way, under the names its
+// fetch reads them: the first in first out way's with the suffix "_1", the
+// last in first out way's with "_2".
+struct TStcrcCompareColumn {
+    const char* Way;
+    const char* Member;
+    const char* Name;
+};
+const TStcrcCompareColumn stcrcCompareColumns[] = {
+    {"WACost", "TotalDebit", "TotalDebit"},    {"WACost", "TotalCredit", "TotalCredit"},
+    {"WACost", "CostPrice", "CostPrice"},      {"WACost", "SumStock", "SumStock"},
+    {"WACost", "SumProfit", "SumProfit"},      {"FIFOCost", "CostPrice", "CostPrice_1"},
+    {"FIFOCost", "SumStock", "SumStock_1"},    {"FIFOCost", "SumProfit", "SumProfit_1"},
+    {"FIFOCost", "Stack", "Stack_1"},          {"LIFOCost", "CostPrice", "CostPrice_2"},
+    {"LIFOCost", "SumStock", "SumStock_2"},    {"LIFOCost", "SumProfit", "SumProfit_2"},
+    {"LIFOCost", "Stack", "Stack_2"},
+};
+
 } // namespace
 
 // ---- TrepMatCostCompare ----------------------------------------------------------------------------
@@ -361,8 +498,14 @@ void TrepMatCostCompare::InitCache() {
 
 TvqaGather TrepMatCostCompare::MakeGather() {
     const bool bypass = prmBypassWarehouseCosting;
+    // The costing of every line of the materials, in the costing's order,
+    // and whether the line is the latest the filters keep of its material
+    // (and warehouse): the rows kept are those lines', in the window's order,
+    // so that the server sorts the lines once, before the costing, and never
+    // the costing's records.
     TvqaGather inner(TSQLName("viewBtmCostCTE"));
-    inner.RegisterField(std::vector<TSQLName>{"BtmcMaster", "BtmcNumber"});
+    inner.RegisterField(bypass ? std::vector<TSQLName>{"BtmcElement"}
+                               : std::vector<TSQLName>{"BtmcWarehouse", "BtmcElement"});
     const char* const names[] = {"WACost", "FIFOCost", "LIFOCost"};
     for (Integer way = 0; way < 3; ++way)
         inner.RegisterField(TSQLText("%s \"%s\""), {stcrcCostCall(bypass, way), TSQLText::Trusted(names[way])});
@@ -371,37 +514,67 @@ TvqaGather TrepMatCostCompare::MakeGather() {
                            inner.BindIntArray(vqaClasses::ReadIntArray(prmMaterialsArr, "MaterialsArr")) + ")");
     inner.RegisterWindow(stcrcCostWindow(bypass));
 
-    TvqaGather gather(TSQLName("BilItems"));
-    gather.RegisterWithStatement(TSQLText("\"BtmcCTE\" as (%s)"), {inner.MakeSelectSQL()}, false);
+    TvqaGather gather(TSQLName("BtmcCTE"));
+    if (const TvqaGather filters = stcClasses::ApplyBilItemsParams(stcrcParamsRef(*this));
+        filters.Where.empty() && filters.Joins.empty() && filters.WithStatement.empty()) {
+        // Every line is kept: the last of each window.
+        inner.RegisterField(TSQLText("lead(true) over w is null \"BtmcIsLast\""), {});
+    } else {
+        // The latest line the filters keep, by its keys, with the bills'
+        // view the filters read.
+        TvqaGather last(TSQLName("BilItems"));
+        last.RegisterField(
+            bypass ? TSQLText("distinct on (\"BtmElement\") \"BtmMaster\", \"BtmNumber\"")
+                   : TSQLText("distinct on (\"BtmWarehouse\", \"BtmElement\") \"BtmMaster\", \"BtmNumber\""),
+            {});
+        last.RegisterJoin(TSQLText("left join \"viewBills\" on \"BilID\" = \"BtmMaster\""));
+        stcClasses::ApplyBilItemsParams(last, stcrcParamsRef(*this));
+        if (!bypass) last.RegisterOrder(TSQLName("BtmWarehouse"));
+        last.RegisterOrder(TSQLName("BtmElement"));
+        last.RegisterOrder(std::vector<TSQLName>{"BtmDate", "BtmMaster", "BtmNumber"}, true);
+        gather.RegisterWithStatement(TSQLName("BtmcLast"), last.MakeSelectSQL(), false);
+        gather.AddBinds(last);
+        inner.RegisterField(TSQLText("\"BtmMaster\" is not null \"BtmcIsLast\""), {});
+        inner.RegisterJoin(TSQLText(
+            "left join \"BtmcLast\" on \"BtmMaster\" = \"BtmcMaster\" and \"BtmNumber\" = \"BtmcNumber\""));
+    }
+    gather.RegisterWithStatement(TSQLName("BtmcCTE"), inner.MakeSelectSQL(), false);
     gather.AddBinds(inner);
-    if (bypass)
-        gather.RegisterField(TSQLText("distinct on (\"BtmElement\") \"BtmElement\""), {});
-    else
-        gather.RegisterField(
-            TSQLText("distinct on (\"BtmWarehouse\", \"BtmElement\") \"BtmWarehouse\", \"BtmElement\""), {});
-    gather.RegisterField(TSQLText("(\"WACost\"::CostData).*"), {});
-    gather.RegisterField(TSQLText("(\"FIFOCost\"::CostData).*"), {});
-    gather.RegisterField(TSQLText("(\"LIFOCost\"::CostData).*"), {});
-    gather.RegisterJoin(TSQLText("left join \"viewBills\" on \"BilID\" = \"BtmMaster\""));
-    gather.RegisterJoin(
-        TSQLText("left join \"BtmcCTE\" on \"BtmcMaster\"=\"BtmMaster\" and \"BtmcNumber\"=\"BtmNumber\""));
-    stcClasses::ApplyBilItemsParams(gather, stcrcParamsRef(*this));
-    if (!bypass) gather.RegisterOrder(TSQLName("BtmWarehouse"));
-    gather.RegisterOrder(TSQLName("BtmElement"));
-    gather.RegisterOrder(std::vector<TSQLName>{"BtmDate", "BtmMaster", "BtmNumber"}, true);
+    if (!bypass) gather.RegisterField(TSQLText("\"BtmcWarehouse\" \"BtmWarehouse\""), {});
+    gather.RegisterField(TSQLText("\"BtmcElement\" \"BtmElement\""), {});
+    // The members DetailFetch reads, each turned into text once a row by
+    // the server: the costing's record has fourteen a way.
+    for (const TStcrcCompareColumn& column : stcrcCompareColumns)
+        gather.RegisterField(TSQLText("(\"%s\"::CostData).\"%s\" \"%s\""),
+                             {TSQLText::Trusted(column.Way), TSQLText::Trusted(column.Member),
+                              TSQLText::Trusted(column.Name)});
+    gather.FilterCustom(TSQLText("\"BtmcIsLast\""));
+    if (!bypass) gather.RegisterOrder(TSQLName("BtmcWarehouse"));
+    gather.RegisterOrder(TSQLName("BtmcElement"));
     return gather;
 }
 
 void TrepMatCostCompare::Start() {
     TrepMatCosting::Start();
-    stcrcFillBalances(*GetMatBuffers(), stcrcParamsRef(*this));
+    TMatBuffers& buffers = *GetMatBuffers();
+    stcrcClearBalances(buffers);
     TkvcSQLCommand* command = DetailCMD();
-    if (command == nullptr) throw Exception("Cannot compute the costs: not connected");
-    const TStcrcStatus status("compute costs");
-    const TvqaGather gather = MakeGather();
-    command->SetSQLText(gather.MakeSelectSQL().str());
-    gather.Bind(*command);
-    (void)command->Execute(true);
+    TkvcSQLTransaction* transaction = command != nullptr ? command->Transaction() : nullptr;
+    if (transaction == nullptr) throw Exception("Cannot compute the costs: not connected");
+    // The quantities are read on a further connection while the session's
+    // computes the costs.
+    TStcrcStatements statements(*transaction, 1);
+    const size_t balances = stcrcAddBalances(statements, buffers, stcrcParamsRef(*this));
+    statements.Start();
+    {
+        const TStcrcStatus status("compute costs");
+        const TvqaGather gather = MakeGather();
+        command->SetSQLText(gather.MakeSelectSQL().str());
+        gather.Bind(*command);
+        (void)command->Execute(true);
+    }
+    statements.Finish();
+    stcrcLoadBalances(buffers, statements.Command(balances));
 }
 
 void TrepMatCostCompare::Finish() {
@@ -503,14 +676,28 @@ void TrepMatCostBalances::Start() {
     TrepMatCosting::Start();
     TMatBuffers& buffers = *GetMatBuffers();
     if (prmShowServices) stcReports::AddServiceBuffers(buffers, stcrcParamsRef(*this));
-    stcrcFillBalances(buffers, stcrcParamsRef(*this));
+    stcrcClearBalances(buffers);
     for (Integer i = 0; i < buffers.Count(); ++i) {
         TMatBuffer* m = buffers.Items(i);
         m->Cost = m->StockValue = m->SumStockValue = m->Profit = m->LastBuy = Currency();
         m->LastBuyCur = 0;
     }
-    ComputeCosts();
-    ComputeLastPrices();
+    TkvcSQLTransaction* transaction = Transaction();
+    TstcAgent* agent = stcClasses::stcAgent();
+    if (transaction == nullptr || agent == nullptr) throw Exception("Cannot compute the costs: not connected");
+    // The quantities and the last purchase prices are read on further
+    // connections while the session's reads the cost rows.
+    TStcrcStatements statements(*transaction, 2);
+    const size_t balances = stcrcAddBalances(statements, buffers, stcrcParamsRef(*this));
+    TvqaGather last(TSQLName("viewBuyLastPrices"));
+    last.RegisterField(std::vector<TSQLName>{"BtmElement", "BtmUntSize", "BtmPrice", "BtmCur", "BtmDate"});
+    const size_t prices = statements.Add(std::move(last));
+    statements.Start();
+    ComputeCosts(*transaction, *agent, [&] {
+        statements.Finish();
+        stcrcLoadBalances(buffers, statements.Command(balances));
+    });
+    ComputeLastPrices(statements.Command(prices));
     if (prmShowBooks) {
         FIndex = rtl::New<TTreeIndexer>(buffers);
     } else {
@@ -524,10 +711,8 @@ void TrepMatCostBalances::Finish() {
     TrepMatCosting::Finish();
 }
 
-void TrepMatCostBalances::ComputeCosts() {
-    TkvcSQLTransaction* transaction = Transaction();
-    TstcAgent* agent = stcClasses::stcAgent();
-    if (transaction == nullptr || agent == nullptr) throw Exception("Cannot compute the costs: not connected");
+void TrepMatCostBalances::ComputeCosts(TkvcSQLTransaction& vTransaction, TstcAgent& vAgent,
+                                       const std::function<void()>& vBalances) {
     TMatBuffers& buffers = *GetMatBuffers();
     prmClasses::LogTick("ComputeCosts", [&] {
         const TStcrcStatus status("compute costs");
@@ -549,7 +734,7 @@ void TrepMatCostBalances::ComputeCosts() {
         const bool filtered = !filters.Where.empty() || !filters.Joins.empty() || !filters.WithStatement.empty();
         std::vector<double> costs;
         if (filtered) {
-            costs = stcClasses::LookupCosts(*agent, prmMaterialsArr, CostsDate(), CostsWarehouses(*agent), 0);
+            costs = stcClasses::LookupCosts(vAgent, prmMaterialsArr, CostsDate(), CostsWarehouses(vAgent), 0);
             gather.RegisterJoin(TSQLText("left join \"BilItems\" on \"BtmMaster\" = \"BmcMaster\" and \"BtmNumber\" = "
                                          "\"BmcNumber\""));
             gather.RegisterJoin(TSQLText("left join \"viewBills\" on \"BilID\" = \"BtmMaster\""));
@@ -563,7 +748,7 @@ void TrepMatCostBalances::ComputeCosts() {
             const auto narrow = [&point](const TSQLText& vCondition) {
                 point = point.empty() ? vCondition : point + " and " + vCondition;
             };
-            if (const std::vector<Int64> ids = stcClasses::ReadIdSet(CostsWarehouses(*agent)); !ids.empty())
+            if (const std::vector<Int64> ids = stcClasses::ReadIdSet(CostsWarehouses(vAgent)); !ids.empty())
                 narrow(TSQLText("\"BmcWarehouse\" = any(") + gather.BindBigintArray(ids) + ")");
             if (const std::vector<Int64> ids = stcClasses::ReadIdSet(prmMaterialsArr); !ids.empty())
                 narrow(TSQLText("\"BmcElement\" = any(") + gather.BindBigintArray(ids) + ")");
@@ -575,8 +760,9 @@ void TrepMatCostBalances::ComputeCosts() {
                 gather.RegisterField(TSQLText("sum (\"BmcStock\") filter (where %s) \"BmcCostStock\""), {point});
             }
         }
-        std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*transaction);
+        std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(vTransaction);
         bool more = command->Execute(true);
+        vBalances();
         // The fields stay while the rows pass under them: each is looked up once.
         const auto field = [&command](const char* vName) {
             const TkvcField* found = command->Field(vName);
@@ -626,17 +812,13 @@ std::string TrepMatCostBalances::CostsWarehouses(TstcAgent& vAgent) {
     return warehouses.empty() ? prmWarehousesArr : stcClasses::WhrArrayAgg(warehouses);
 }
 
-void TrepMatCostBalances::ComputeLastPrices() {
-    TkvcSQLTransaction* transaction = Transaction();
-    if (transaction == nullptr) return;
+void TrepMatCostBalances::ComputeLastPrices(TkvcSQLCommand& vCommand) {
     TMatBuffers& buffers = *GetMatBuffers();
     prmClasses::LogTick("Compute last prices", [&] {
-        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
-            "select \"BtmElement\", \"BtmUntSize\", \"BtmPrice\", \"BtmCur\", \"BtmDate\" from \"viewBuyLastPrices\"");
-        bool more = command->Execute(true);
+        TkvcSQLCommand* command = &vCommand;
         const TkvcField *element = command->Field("BtmElement"), *currency = command->Field("BtmCur"),
                         *unitSize = command->Field("BtmUntSize"), *price = command->Field("BtmPrice");
-        for (; more && !command->Done(); more = command->Next()) {
+        for (bool more = true; more && !command->Done(); more = command->Next()) {
             TMatBuffer* m = buffers.Find(kvFields::ReadAsInteger(element));
             if (m == nullptr) continue;
             m->LastBuyCur = kvFields::ReadAsInteger(currency);

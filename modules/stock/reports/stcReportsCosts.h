@@ -23,7 +23,12 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 
+#include <functional>
 #include <string>
+
+class TkvcSQLCommand;
+class TkvcSQLTransaction;
+class TstcAgent;
 
 class TrepCostBilItems : public TrepBilItems {
 public:
@@ -75,7 +80,9 @@ public:
     using TrepMatCosting::TrepMatCosting;
     std::string ClassName() const override { return "TrepMatCostCompare"; }
 
-    // The statement (GatherCostsSQL), bound.
+    // The statement of the rows, bound: per material (and warehouse) the
+    // members of the three ways' costing that the rows show, as of the
+    // latest bill line the filters keep.
     TvqaGather MakeGather();
     void DetailFetch(TkvrFetch& Fetch) override;
 
@@ -112,8 +119,10 @@ protected:
 
 private:
     // The average costs at CostsDate over CostsWarehouses, the stored sums of
-    // the cost rows the report's filters keep.
-    void ComputeCosts();
+    // the cost rows the report's filters keep, read on vTransaction;
+    // vBalances is called when they have been read, to give the materials
+    // their balances before the costs' rows pass.
+    void ComputeCosts(TkvcSQLTransaction& vTransaction, TstcAgent& vAgent, const std::function<void()>& vBalances);
     // The latest "ToDate" of the report's filter items; the report's ToDate
     // when it has none.
     TDateTime CostsDate();
@@ -121,6 +130,7 @@ private:
     // branches of the "Branch" items, each with its sub-warehouses within the
     // user's; the report's warehouses when the filters name none.
     std::string CostsWarehouses(TstcAgent& vAgent);
-    void ComputeLastPrices();
+    // The rows of "viewBuyLastPrices" executed on vCommand.
+    void ComputeLastPrices(TkvcSQLCommand& vCommand);
     bool MatAccepted();
 };

@@ -6,6 +6,7 @@
 #include "modules/stock/reports/stcReportsCosts.h"
 
 #include "modules/stock/agent/stcClasses.h"
+#include "modules/accounting/agent/vqaClassesLedger.h"
 #include "modules/stock/tests/stcReportsRunFirm.h"
 
 #include "core/model/vqeFilters.h"
@@ -15,10 +16,13 @@
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQLUserFilters.h"
 
+#include "platform/rtl/rtlScope.h"
+
 #include "testing/kvReportRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -244,11 +248,13 @@ TEST_F(TstcReportsCostsTest, TheCostCompareShowsTheThreeWaysAsOfTheLastListedLin
     (void)BillOn(9, stctest::kindBuy, 102, {{3, "1", 7}});
     const std::vector<std::string> cells = {"BtmWarehouse", "MatWACost",    "MatFIFOCost", "MatLIFOCost",
                                             "MatFIFOStack", "MatLIFOStack", "MatCost",     "MatStockValue"};
-    const auto compare = [&](std::vector<std::pair<std::string, std::string>> vParams) {
+    const auto compare = [&](std::vector<std::pair<std::string, std::string>> vParams, int vToDay = 0) {
         vParams.push_back({"ShowDebit", "True"});
         vParams.push_back({"ShowZero", "True"});
+        TRunParams params = Bag(vParams);
+        if (vToDay != 0) params->GetParam("ToDate")->SetAsDateTime(stctest::WriterDay(vToDay));
         std::vector<std::string> rows;
-        const kvtest::TReportDump dump = RunReport<TrepMatCostCompare>(Bag(vParams), {{"Detail", cells}});
+        const kvtest::TReportDump dump = RunReport<TrepMatCostCompare>(params, {{"Detail", cells}});
         for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"})) {
             std::string text = row->Data("Serial");
             for (const std::string& cell : cells)
@@ -266,6 +272,16 @@ TEST_F(TstcReportsCostsTest, TheCostCompareShowsTheThreeWaysAsOfTheLastListedLin
     EXPECT_EQ(compare({{"BypassWarehouseCosting", "True"}}),
               (std::vector<std::string>{"3,,2.8519,3.1111,2.5556,{1,7,5,3,3,2},{8,2,1,7},2.8519,25.6667",
                                         "6,,2.3333,2.625,2,{5,3,3,2},{8,2},2.625,21"}));
+    // The lines up to day 5: the costs as of the second purchase, in
+    // warehouse 101 only (102's line is later), either way.
+    const std::vector<std::string> early = {
+        "3,المستودع الرئيسي,2.3333,2.3333,2.3333,{5,3,10,2},{10,2,5,3},2.3333,35",
+        "6,المستودع الرئيسي,2.3333,2.3333,2.3333,{5,3,10,2},{10,2,5,3},2.3333,35",
+    };
+    EXPECT_EQ(compare({}, 5), early);
+    EXPECT_EQ(compare({{"BypassWarehouseCosting", "True"}}, 5),
+              (std::vector<std::string>{"3,,2.3333,2.3333,2.3333,{5,3,10,2},{10,2,5,3},2.3333,35",
+                                        "6,,2.3333,2.3333,2.3333,{5,3,10,2},{10,2,5,3},2.3333,35"}));
     // A material costed last in first out shows that way in its own cells.
     Run("update \"Materials\" set \"MatCostWay\" = 2 where \"ElmID\" = 3");
     const kvtest::TReportDump dump = RunReport<TrepMatCostCompare>(
@@ -462,6 +478,68 @@ TEST_F(TstcReportsCostsTest, TheCostBalancesReadTheCostsOnTheFiltersLastDayInThe
             if (row->Data("Serial") == "3")
                 sugar.push_back(row->Cell("MatBalance") + "," + row->Cell("MatCost") + "," + row->Cell("MatStockValue"));
         EXPECT_EQ(sugar, std::vector<std::string>{c.Sugar}) << "every material";
+    }
+}
+
+// Each cost report reads its statements at once, on further connections
+// beside the session's, in the session's snapshot: a purchase deleted and
+// committed elsewhere once the snapshot is taken is still in every figure
+// (quantities, cost rows, last prices), and gone from the next run. Inside
+// an open transaction of the session the statements run one after the
+// other on its connection, with the same figures.
+TEST_F(TstcReportsCostsTest, TheCostReportsReadOneSnapshotWhileABillIsCommitted) {
+    BuyAndSell();
+    Int64 late = BillOn(9, stctest::kindBuy, 101, {{3, "1", 7}});
+    const rtl::TScopeExit restore([]() noexcept { vqaClasses::TAccSharedSnapshot::OnExported = nullptr; });
+    const std::vector<std::pair<std::string, std::string>> flags = {
+        {"ShowDebit", "True"}, {"ShowZero", "True"}, {"ShowMaterials", "True"}};
+    const std::vector<std::string> balanceCells = {"MatBalance", "MatCost", "MatStockValue", "MatSumStockValue",
+                                                   "MatProfit", "MatLastBuy"};
+    const std::vector<std::string> compareCells = {"MatBalance", "MatWACost", "MatFIFOCost", "MatLIFOCost",
+                                                   "MatFIFOStack", "MatTotalDebit"};
+    struct TCase {
+        const char* Name;
+        std::function<std::vector<std::string>()> Rows;
+        std::vector<std::string> Before; // rice (6) and sugar (3) in the report's order
+        std::vector<std::string> After;  // once the late purchase is gone
+    } const cases[] = {
+        {"the cost balances",
+         [&] { return Column(RunReport<TrepMatCostBalances>(Bag(flags), {{"Detail", balanceCells}}), balanceCells); },
+         {"8,2.625,21,21,14,3", "9,2.8519,25.6671,25.6667,11.6667,7"},
+         {"8,2.625,21,21,14,3", "8,2.3333,18.6664,18.6667,11.6667,3"}},
+        {"the cost compare",
+         [&] { return Column(RunReport<TrepMatCostCompare>(Bag(flags), {{"Detail", compareCells}}), compareCells); },
+         {"9,2.8519,3.1111,2.5556,{1,7,5,3,3,2},42", "8,2.3333,2.625,2,{5,3,3,2},35"},
+         {"8,2.3333,2.625,2,{5,3,3,2},35", "8,2.3333,2.625,2,{5,3,3,2},35"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_EQ(c.Rows(), c.Before);
+        // Inside the session's open transaction: no snapshot of its own.
+        int exports = 0;
+        vqaClasses::TAccSharedSnapshot::OnExported = [&exports]() { ++exports; };
+        Transaction().Start();
+        EXPECT_EQ(c.Rows(), c.Before);
+        Transaction().Rollback();
+        EXPECT_EQ(exports, 0);
+        // The late purchase deleted on a connection of its own once the
+        // snapshot is taken, before the further connections join it.
+        vqaClasses::TAccSharedSnapshot::OnExported = [&]() {
+            if (exports++ > 0) return;
+            Run("delete from \"BilItems\" where \"BtmMaster\" = " + std::to_string(late));
+            Run("delete from \"Bills\" where \"BilID\" = " + std::to_string(late));
+        };
+        const size_t log = StcrcLogSize();
+        EXPECT_EQ(c.Rows(), c.Before);
+        EXPECT_EQ(exports, 1);
+        EXPECT_EQ(Sql("select count(*) from \"BilItems\" where \"BtmMaster\" = " + std::to_string(late)), "0");
+        const std::string logged = StcrcLogFrom(log);
+        EXPECT_EQ(logged.find("need cost compute"), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("The cost report runs"), std::string::npos) << logged;
+        vqaClasses::TAccSharedSnapshot::OnExported = nullptr;
+        EXPECT_EQ(c.Rows(), c.After);
+        // The purchase again, for the next case.
+        late = BillOn(9, stctest::kindBuy, 101, {{3, "1", 7}});
     }
 }
 
