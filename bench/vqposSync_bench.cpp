@@ -5,8 +5,9 @@
 //   - through the synchroniser: one run (TvqposSyncer::ExecVqpos, csiData)
 //     over three points "vqtill", each a Firebird database of its own
 //     behind a data server of its own on 127.0.0.2, 127.0.0.3 and
-//     127.0.0.4: per point the code and currency checks, the bills marked,
-//     read with their lines and payments and staged in one statement a
+//     127.0.0.4 (one port, one login): the points read at once, each its
+//     code and currency checks, the bills marked and read with their lines
+//     and payments; then point by point the rows staged in one statement a
 //     table, the firm committed, the point's bills stamped;
 //   - psql running one hand-written SQL script that inserts the same rows
 //     (bills, lines and payments, in one transaction), one insert a row
@@ -83,6 +84,8 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -196,6 +199,16 @@ void Fill() {
             point.Direct->SetUserName("SYSDBA");
             point.Direct->SetPassword(point.Server->Password);
             point.Direct->CreateDatabase(point.Server->DatabasePath("vqtill.fdb"), false);
+            // Without forced writes, as the cluster runs without fsync: the
+            // three points and the builds beside share this machine's one
+            // disk, where each point has a disk of its own.
+            const pid_t gfix = kvctest::Spawn({"/usr/bin/gfix", "-write", "async", "-user", "SYSDBA", "-password",
+                                               point.Server->Password, "127.0.0.1/" + point.Server->Port() + ":" +
+                                                                           point.Server->DatabasePath("vqtill.fdb")},
+                                              {});
+            int status = 0;
+            if (gfix <= 0 || ::waitpid(gfix, &status, 0) != gfix || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                throw std::runtime_error("the point's forced writes could not be turned off");
             point.Direct->SetResource(point.Server->DatabasePath("vqtill.fdb"));
             point.Direct->Connect();
             for (const char* sql : kPointSchema)
@@ -204,9 +217,17 @@ void Fill() {
             const int extra = p == 0 ? 667 : 667 - (p == 2 ? 1 : 0);
             Execute(*point.Direct, "execute procedure \"FillDay\"(" + std::to_string(kBills) + ", " +
                                        std::to_string(extra) + ")");
-            point.Host = std::make_unique<vqdstest::THost>("Bind=" + std::string(kHosts[p]) + "\nFBHost=127.0.0.1/" +
-                                                           point.Server->Port() + "\n");
-            if (point.Host->Port <= 0) throw std::runtime_error("a data server did not start");
+            // The points share one login and one data-server port, as a firm's points do.
+            const TPoint& first = Points().front();
+            if (p > 0) {
+                Execute(*point.Direct, "alter user SYSDBA password '" + first.Server->Password + "'");
+                point.Server->Password = first.Server->Password;
+            }
+            const std::string port = p > 0 ? "Port=" + std::to_string(first.Host->Port) + "\n" : "";
+            point.Host = std::make_unique<vqdstest::THost>("Bind=" + std::string(kHosts[p]) + "\n" + port +
+                                                           "FBHost=127.0.0.1/" + point.Server->Port() + "\n");
+            if (point.Host->Port <= 0 || point.Host->Port != first.Host->Port)
+                throw std::runtime_error("a data server did not start on the points' port");
             run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposCode\", \"VqposHost\", \"VqposParent\", "
                 "\"VqposCur\", \"VqposSyncUpToDate\", \"VqposSaleMuniment\", \"VqposReceiptMuniment\", "
                 "\"VqposAccCash\") values (" + std::to_string(p + 1) + ", 'فرع " + std::to_string(p + 1) + "', 'P1', '" +
@@ -226,21 +247,15 @@ TvqeSession& Session() {
     return session;
 }
 
-// Each point's data server answers on its own port: the login settings say
-// which, so every point gets the port before its run.
+// One run over the three points, as the data screen starts it.
 class TPortedSyncer {
 public:
     static Int64 Run() {
-        Int64 session = 0;
-        for (int p = 0; p < kPoints; ++p) {
-            TPoint& point = Points()[static_cast<size_t>(p)];
-            vqfxSyncClasses::SetFBLogin("SYSDBA", point.Server->Password);
-            vqfxSyncClasses::SetDataServerPort(std::to_string(point.Host->Port));
-            TvqposSyncer syncer;
-            syncer.ActiveList() = {p + 1};
-            session = syncer.ExecVqpos({csiData});
-        }
-        return session;
+        const TPoint& first = Points().front();
+        vqfxSyncClasses::SetFBLogin("SYSDBA", first.Server->Password);
+        vqfxSyncClasses::SetDataServerPort(std::to_string(first.Host->Port));
+        TvqposSyncer syncer;
+        return syncer.ExecVqpos({csiData});
     }
 };
 

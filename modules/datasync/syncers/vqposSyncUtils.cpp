@@ -27,14 +27,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <exception>
+#include <future>
 #include <initializer_list>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t PingTimeOutMS = 1850;
+// How many points a data pass reads ahead of the one the firm stages (each
+// an open point transaction and its day's rows in memory until its turn).
+constexpr size_t ReadAheadPoints = 4;
 constexpr const char* DataServerDefaultPort = "979";
 
 // ---- the probe ----------------------------------------------------------------------------------
@@ -88,9 +97,8 @@ bool RowBoolean(const TkvcSQLCommand& vRow, std::string_view vName) {
 // array of the rows' values, what is the point's bound once.
 
 // The staged bills, in the point's order. A bill staged by an earlier run
-// whose point commit failed is not staged again (its lines and payments are
-// left out below); the statement answers the point's id and the staged id of
-// each bill it stored.
+// whose point commit failed is not staged again, and its lines and payments
+// are left out: they go only to the point's bills of this session.
 const char* const sInsertVqposBills =
     "insert into \"VqposBills\" (\"CpblDate\", \"CpblPos\", \"CpblPoint\", \"CpblRefID\", \"CpblNumber\", "
     "\"CpblMuniment\", \"CpblCode\", \"CpblUser\", \"CpblAccount\", \"CpblBranch\", \"CpblTable\", "
@@ -120,8 +128,12 @@ const char* const sInsertVqposBills =
     "with ordinality as b(dat, pnt, ref, mun, usr, acc, tbl, dlr, cnt, ipt, itx, itt, ofr, oft, cur, equ, rbt, dsc, "
     "tot, pad, bnk, csh, dbt, rnd, cms, note, eid, euid, enum, eref, estd, epih, ehsh, ebar, einv, ests, n)\r\n"
     "order by b.n\r\n"
-    "on conflict (\"CpblPos\", \"CpblRefID\") do nothing\r\n"
-    "returning \"CpblRefID\", \"CpblID\"";
+    "on conflict (\"CpblPos\", \"CpblRefID\") do nothing";
+
+// The staged bill of each row's point bill (mst), staged by this session.
+#define KV_VQPOS_STAGED_BILL(ROWS)                                                                                     \
+    "join \"VqposBills\" s on s.\"CpblPos\" = cast(?Pos as integer) and s.\"CpblRefID\" = " ROWS                       \
+    ".mst and s.\"CpblSession\" = cast(?Session as bigint)\r\n"
 
 const char* const sInsertCpblItems =
     "insert into \"CpblItems\" (\"CbltmMaster\", \"CbltmNumber\", \"CbltmElement\", \"CbltmUnity\", "
@@ -129,29 +141,42 @@ const char* const sInsertCpblItems =
     "\"CbltmSize\", \"CbltmQnt\", \"CbltmPackQnt\", \"CbltmPrice\", \"CbltmTotal\", \"CbltmDiscountRate\", "
     "\"CbltmDiscount\", \"CbltmTaxRate\", \"CbltmTaxFees\", \"CbltmTax\", \"CbltmQualifies\", \"CbltmNote\", "
     "\"CbltmModifiers\")\r\n"
-    "select l.mst, l.num, l.elm, l.unt, l.cat, l.vrt, l.bar, '', false, l.siz, l.qnt, 0, l.prc, l.tot, 0, l.dsc, "
+    "select s.\"CpblID\", l.num, l.elm, l.unt, l.cat, l.vrt, l.bar, '', false, l.siz, l.qnt, 0, l.prc, l.tot, 0, "
+    "l.dsc, "
     "l.txr, 0, l.tax, '', l.note, l.mdf\r\n"
     "from unnest(cast(?Masters as bigint[]), cast(?Numbers as integer[]), cast(?Elements as integer[]), "
     "cast(?Unities as integer[]), cast(?Categories as integer[]), cast(?Varieties as integer[]), "
     "cast(?Barcodes as text[]), cast(?Sizes as numeric[]), cast(?Qnts as numeric[]), cast(?Prices as numeric[]), "
     "cast(?Totals as numeric[]), cast(?Discounts as numeric[]), cast(?TaxRates as numeric[]), "
     "cast(?Taxes as numeric[]), cast(?Notes as text[]), cast(?Modifiers as text[])) "
-    "with ordinality as l(mst, num, elm, unt, cat, vrt, bar, siz, qnt, prc, tot, dsc, txr, tax, note, mdf, n)\r\n"
-    "order by l.n";
+    "with ordinality as l(mst, num, elm, unt, cat, vrt, bar, siz, qnt, prc, tot, dsc, txr, tax, note, mdf, "
+    "n)\r\n" KV_VQPOS_STAGED_BILL("l") "order by l.n";
 
-const char* const sInsertVqposPayments =
-    "insert into \"VqposPayments\" (\"CpayMaster\", \"CpayNumber\", \"CpayMuniment\", \"CpayIsBank\", "
-    "\"CpayValue\", \"CpayCommission\")\r\n"
-    "select p.mst, p.num, p.mun, p.bnk, p.val, p.cms\r\n"
-    "from unnest(cast(?Masters as bigint[]), cast(?Numbers as integer[]), cast(?Muniments as integer[]), "
-    "cast(?IsBanks as boolean[]), cast(?Amounts as numeric[]), cast(?Commissions as numeric[])) "
-    "with ordinality as p(mst, num, mun, bnk, val, cms, n)\r\n"
-    "order by p.n";
+// The payments of staged bills (mst the staged id)...
+#define KV_VQPOS_PAYMENTS(MASTER, JOIN)                                                                                \
+    "insert into \"VqposPayments\" (\"CpayMaster\", \"CpayNumber\", \"CpayMuniment\", \"CpayIsBank\", "                \
+    "\"CpayValue\", \"CpayCommission\")\r\n"                                                                           \
+    "select " MASTER ", p.num, p.mun, p.bnk, p.val, p.cms\r\n"                                                         \
+    "from unnest(cast(?Masters as bigint[]), cast(?Numbers as integer[]), cast(?Muniments as integer[]), "             \
+    "cast(?IsBanks as boolean[]), cast(?Amounts as numeric[]), cast(?Commissions as numeric[])) "                      \
+    "with ordinality as p(mst, num, mun, bnk, val, cms, n)\r\n" JOIN "order by p.n"
+const char* const sInsertVqposPayments = KV_VQPOS_PAYMENTS("p.mst", "");
+// ... and of the bills this session staged (mst the point's bill id).
+const char* const sInsertImportedPayments = KV_VQPOS_PAYMENTS("s.\"CpblID\"", KV_VQPOS_STAGED_BILL("p"));
+#undef KV_VQPOS_PAYMENTS
+#undef KV_VQPOS_STAGED_BILL
+
+} // namespace
+
+namespace vqposSyncRows {
 
 // Named arrays of a statement's columns, bound when the rows are in.
 class TStagedArrays {
 public:
     explicit TStagedArrays(std::initializer_list<const char*> vNames) : FNames(vNames), FArrays(vNames.size()) {}
+    size_t Count() const { return FCount; }
+    // Counts a row whose columns are in.
+    void Added() { ++FCount; }
     TdasArrayText& operator[](size_t vColumn) { return FArrays[vColumn]; }
     void Bind(TkvcSQLCommand& vCommand) const {
         for (size_t i = 0; i < FNames.size(); ++i)
@@ -161,6 +186,7 @@ public:
 private:
     std::vector<const char*> FNames;
     std::vector<TdasArrayText> FArrays;
+    size_t FCount = 0;
 };
 
 // Numbers the rows of each bill from 0, in the order read.
@@ -179,31 +205,177 @@ private:
     Integer FNumber = 0;
 };
 
+// The VqposPayments columns of point payments, each row's master as given
+// (Masters), numbered from 0 in each point bill in the order read.
+class TPaymentRows {
+public:
+    void Add(Int64 vMaster, const TkvcSQLCommand& vRow) {
+        const Int64 bill = RowInt64(vRow, "BpayBill");
+        FRows[Master].Int(vMaster);
+        FRows[Number].Int(FNumbers.Next(bill));
+        FRows[Muniment].Key(RowInt64(vRow, "BpayMuniment"));
+        FRows[IsBank].Bool(RowBoolean(vRow, "BpayIsBank"));
+        FRows[Amount].Money(RowMoney(vRow, "BpayValue"));
+        FRows[Commission].Money(RowMoney(vRow, "BpayCommission"));
+        FRows.Added();
+    }
+    const TStagedArrays& Rows() const { return FRows; }
+
+private:
+    enum { Master, Number, Muniment, IsBank, Amount, Commission };
+    TStagedArrays FRows{"Masters", "Numbers", "Muniments", "IsBanks", "Amounts", "Commissions"};
+    TBillCounter FNumbers;
+};
+
+} // namespace vqposSyncRows
+
+using vqposSyncRows::TBillCounter;
+using vqposSyncRows::TPaymentRows;
+using vqposSyncRows::TStagedArrays;
+
+// What one point's pass read of the point before the firm stages it
+// (TvqposSyncer::ReadPoint and ReadData), on the calling thread or on a
+// thread of its own (Ahead), which the calling thread follows phase by
+// phase: the firm stages the bills while their lines are still read.
+struct TvqposPointRead {
+    // Where a failure was met: the checks, the accounts' settings, the data.
+    enum TStep { stNone, stChecks, stAccInfo, stData };
+    // How far the read has come; phDone also when it stopped or failed.
+    enum TPhase { phNone, phChecked, phMarked, phBills, phLines, phDone };
+
+    TvqposPointRead(const TVqePosesInfo& vPoint, Int64 vSession) : Point(vPoint), Session(vSession) {}
+    const TVqePosesInfo& Point;
+    const Int64 Session;
+    bool Ahead = false;
+    bool Unreachable = false;
+    bool Checked = false;
+    bool DataRead = false;
+    std::unique_ptr<TkvcSQLConnection> Database;
+    // On Database: read_committed, rec_version, nowait; a data pass leaves
+    // it open with the bills marked.
+    std::unique_ptr<TkvcSQLTransaction> Transaction;
+    std::string Code;
+    Integer Currency = 0;
+    Int64 OpenTickets = 0;
+    TTimeSpan AccInfoTime{};
+    std::optional<TTimeSpan> MarkTime;
+    size_t Marked = 0;
+    // The e-invoices of the marked bills, when the point has an agent.
+    std::optional<Int64> Issued;
+    // The marked bills and their lines (Masters: the point's bill ids) and
+    // payments, as the firm stages them.
+    TStagedArrays Bills{"Dates",        "Points",    "RefIDs",      "Muniments",     "Users",      "Accounts",
+                        "Tables",       "Dealers",   "ItemsCounts", "ItemsPreTaxes", "ItemsTaxes", "ItemsTotals",
+                        "Offers",       "OfrTotals", "Curs",        "Equs",          "Rebates",    "Discounts",
+                        "Totals",       "Paids",     "Banks",       "Cashes",        "Debts",      "Rounds",
+                        "Commissions",  "Notes",     "EIDs",        "EUUIDs",        "ENumbers",   "ERefNumbers",
+                        "EIsStandards", "EPIHs",     "EHashes",     "EBarcodes",     "EInvoices",  "EStatuses"};
+    TStagedArrays Lines{"Masters",  "Numbers", "Elements", "Unities",  "Categories", "Varieties",
+                        "Barcodes", "Sizes",   "Qnts",     "Prices",   "Totals",     "Discounts",
+                        "TaxRates", "Taxes",   "Notes",    "Modifiers"};
+    TPaymentRows Payments;
+
+    TSyncData Data(TkvcSQLTransaction* vFirm) const {
+        return {Database.get(), Transaction.get(), vFirm, Point.Data, Session};
+    }
+    // The point's stored code and currency let it be synchronised.
+    bool Accepted() const {
+        return !Failure() && Code == Point.Data.Code && (Currency == Point.Data.Cur || OpenTickets == 0);
+    }
+    // Keeps the exception being handled as the failure of the step.
+    void Fail(TStep vStep) { Fail(vStep, std::current_exception()); }
+    void Fail(TStep vStep, std::exception_ptr vError) {
+        const std::lock_guard lock(FLock);
+        FError = std::move(vError);
+        FFailed = vStep;
+    }
+    bool Failure() const {
+        const std::lock_guard lock(FLock);
+        return FFailed != stNone;
+    }
+    // Raises the failure of the step, if that is where the read failed.
+    void Rethrow(TStep vStep) const {
+        const std::lock_guard lock(FLock);
+        if (FFailed == vStep) std::rethrow_exception(FError);
+    }
+    void Reach(TPhase vPhase) {
+        {
+            const std::lock_guard lock(FLock);
+            FPhase = std::max(FPhase, vPhase);
+        }
+        FReached.notify_all();
+    }
+    // Waits until a read ahead has reached the phase (or ended).
+    void Await(TPhase vPhase) const {
+        if (!Ahead) return;
+        std::unique_lock lock(FLock);
+        FReached.wait(lock, [&] { return FPhase >= vPhase; });
+    }
+
+private:
+    mutable std::mutex FLock;
+    mutable std::condition_variable FReached;
+    TPhase FPhase = phNone;
+    std::exception_ptr FError;
+    TStep FFailed = stNone;
+};
+
+namespace {
+
 // The VqposPayments rows of the point payments of staged bills (vStaged: the
 // point's bill id to the staged id), numbered from 0 in each bill, in one
 // statement; nothing when none is of a staged bill.
 void StagePayments(const TdasSyncer& vSyncer, TkvcSQLCommand& vRows, TkvcSQLTransaction& vFirm,
                    const std::map<Int64, Int64>& vStaged) {
-    enum { Master, Number, Muniment, IsBank, Amount, Commission };
-    TStagedArrays rows({"Masters", "Numbers", "Muniments", "IsBanks", "Amounts", "Commissions"});
-    TBillCounter numbers;
-    size_t count = 0;
+    TPaymentRows rows;
     while (vSyncer.CurlCMD(vRows)) {
         const auto master = vStaged.find(RowInt64(vRows, "BpayBill"));
-        if (master == vStaged.end()) continue;
-        rows[Master].Int(master->second);
-        rows[Number].Int(numbers.Next(master->first));
-        rows[Muniment].Key(RowInt64(vRows, "BpayMuniment"));
-        rows[IsBank].Bool(RowBoolean(vRows, "BpayIsBank"));
-        rows[Amount].Money(RowMoney(vRows, "BpayValue"));
-        rows[Commission].Money(RowMoney(vRows, "BpayCommission"));
-        ++count;
+        if (master != vStaged.end()) rows.Add(master->second, vRows);
     }
-    if (count == 0) return;
+    if (rows.Rows().Count() == 0) return;
     std::unique_ptr<TkvcSQLCommand> insert = SyncCommand(vSyncer, vFirm, sInsertVqposPayments);
-    rows.Bind(*insert);
+    rows.Rows().Bind(*insert);
     vSyncer.ExecuteCMD(*insert);
 }
+
+// The stored values of the names under vGuid of the point's registry, read
+// in one statement and a point transaction of its own; a name without a row
+// is absent.
+std::map<std::string, std::string> RegistryValues(const TdasSyncer& vSyncer, TkvcSQLConnection& vPoint,
+                                                  const std::string& vGuid, std::initializer_list<std::string> vNames) {
+    std::string names;
+    for (size_t i = 0; i < vNames.size(); ++i)
+        names += (i == 0 ? "?Name" : ", ?Name") + std::to_string(i);
+    std::map<std::string, std::string> values;
+    prmDB::TRExecute(vPoint, [&](TkvcSQLTransaction& vTR) {
+        vTR.Start();
+        std::unique_ptr<TkvcSQLCommand> command = SyncCommand(
+            vSyncer, vTR,
+            "select \"RegName\", \"RegValue\" from \"Registry\" where \"RegGuid\" = ?RegGuid and \"RegData\" = 0 "
+            "and \"RegName\" in (" +
+                names + ")");
+        command->Param("RegGuid")->SetValue(Variant(vGuid));
+        size_t i = 0;
+        for (const std::string& name : vNames)
+            command->Param("Name" + std::to_string(i++))->SetValue(Variant(name));
+        while (vSyncer.CurlCMD(*command))
+            values[rtl::Trim(RowText(*command, "RegName"))] = rtl::Trim(RowText(*command, "RegValue"));
+        command.reset();
+        vTR.Commit();
+    });
+    return values;
+}
+
+// A step timed off the calling thread, written as the log's stopwatch
+// writes its ticks (in debug mode).
+void LogElapsed(TTimeSpan vElapsed, const std::string& vTitle) {
+    if (!prmClasses::IsDebugMode()) return;
+    if (TLogger* logger = prmClasses::Log()) logger->TickMessage(vElapsed, vTitle);
+}
+
+// The connections made at once take turns: the one-shot read time-out of a
+// slow point goes to the stream of that point's connection.
+std::mutex gConnecting;
 
 } // namespace
 
@@ -268,43 +440,92 @@ Int64 TvqposSyncer::ExecVqpos(const TvqposSyncItems& vItems) {
         },
         false);
     if (!vItems.Contains(csiElements)) FvqposBarcodesEx = dasElements::BuildDasBarcodesEx(firm);
+    // A data pass reads its points at once, each over its own connection, a
+    // few ahead of the one the firm stages; what they need of the firm (the
+    // barcodes, the accounts' settings) is read here first.
+    const bool ahead = vItems == TvqposSyncItems{csiData};
+    std::vector<size_t> visits;
     for (size_t id = 0; id < FvqposPoses.size(); ++id) {
         TVqePosesInfo& point = FvqposPoses[id];
         point.SyncItems = vItems;
-        if (!point.Hit || point.Data.Suspend || !DataAccepted(static_cast<Integer>(id))) continue;
+        if (point.Hit && !point.Data.Suspend && DataAccepted(static_cast<Integer>(id))) visits.push_back(id);
+    }
+    std::unique_ptr<TprmSQLScriptBuffer> accInfo;
+    std::exception_ptr accInfoError;
+    if (ahead && !visits.empty()) {
+        try {
+            TSyncData firmOnly;
+            firmOnly.PGTR = &firm;
+            accInfo = ExportAccInfoScript(firmOnly);
+        } catch (...) {
+            accInfoError = std::current_exception();
+        }
+    }
+    std::vector<std::unique_ptr<TvqposPointRead>> reads(visits.size());
+    std::vector<std::future<void>> readers(visits.size());
+    for (size_t i = 0; i < visits.size(); ++i)
+        reads[i] = std::make_unique<TvqposPointRead>(FvqposPoses[visits[i]], session);
+    size_t launched = 0;
+    const auto readAhead = [&](size_t vIndex) {
+        TvqposPointRead& read = *reads[vIndex];
+        read.Ahead = true;
+        try {
+            readers[vIndex] = std::async(std::launch::async, [this, &read, &accInfo, accInfoError] {
+                try {
+                    read.Unreachable = !Reachable(read.Point.Data.Host);
+                    if (!read.Unreachable) ReadPoint(read);
+                    read.Reach(TvqposPointRead::phChecked);
+                    if (read.Unreachable || !read.Accepted() || !read.Point.SyncData()) {
+                    } else if (accInfoError) {
+                        read.DataRead = true;
+                        read.Fail(TvqposPointRead::stAccInfo, accInfoError);
+                    } else {
+                        ReadData(read, accInfo.get());
+                    }
+                } catch (...) {
+                    read.Fail(TvqposPointRead::stChecks);
+                }
+                read.Reach(TvqposPointRead::phDone);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the point is read at its turn.
+            read.Ahead = false;
+        }
+    };
+    for (size_t i = 0; i < visits.size(); ++i) {
+        TvqposPointRead& read = *reads[i];
+        TVqePosesInfo& point = FvqposPoses[visits[i]];
         const std::string label = "data@" + point.Data.Host;
-        if (!Reachable(point.Data.Host)) {
+        for (; ahead && launched < visits.size() && launched <= i + ReadAheadPoints; ++launched)
+            readAhead(launched);
+        if (read.Ahead)
+            read.Await(TvqposPointRead::phChecked);
+        else
+            read.Unreachable = !Reachable(point.Data.Host);
+        if (read.Unreachable) {
             prmClasses::LogWriteln("Data Not Found: " + label);
             continue;
         }
-        if (point.Data.SlowNetwork) vqdsTempReadTimeOut = 600;
         point.Session = static_cast<Integer>(session);
         try {
-            SyncvqposData(point);
+            SyncvqposData(point, read);
         } catch (const std::exception& E) {
             prmClasses::LogWriteln(std::string(E.what()));
             prmClasses::LogWriteln("Sync [%s] ................. Error", {label});
         }
+        // The point's connection goes.
+        if (readers[i].valid()) readers[i].get();
+        reads[i].reset();
     }
+    for (std::future<void>& reader : readers)
+        if (reader.valid()) reader.wait();
     FvqposBarcodesEx.reset();
     return session;
 }
 
 std::string TvqposSyncer::ReadFBRegistry(TSyncData& vData, const std::string& vGuid, const std::string& vName) const {
-    std::string value;
-    prmDB::TRExecute(*vData.FBDB, [&](TkvcSQLTransaction& vTR) {
-        vTR.Start();
-        std::unique_ptr<TkvcSQLCommand> command =
-            SyncCommand(*this, vTR,
-                    "select \"RegValue\" from \"Registry\" where \"RegGuid\" = ?RegGuid and \"RegData\" = 0 and "
-                    "\"RegName\" = ?RegName");
-        command->Param("RegGuid")->SetValue(Variant(vGuid));
-        command->Param("RegName")->SetValue(Variant(vName));
-        if (ExecuteCMD(*command)) value = rtl::Trim(RowText(*command, "RegValue"));
-        command.reset();
-        vTR.Commit();
-    });
-    return value;
+    std::map<std::string, std::string> values = RegistryValues(*this, *vData.FBDB, vGuid, {vName});
+    return values[vName];
 }
 
 void TvqposSyncer::RunScriptBuffer(const std::string& vTitle, const TprmSQLScriptBuffer* vBuffer,
@@ -312,42 +533,29 @@ void TvqposSyncer::RunScriptBuffer(const std::string& vTitle, const TprmSQLScrip
     RunPointScript(vTitle, vBuffer, *vData.FBTR);
 }
 
-void TvqposSyncer::SyncvqposData(TVqePosesInfo& vPoint) {
+void TvqposSyncer::SyncvqposData(TVqePosesInfo& vPoint, TvqposPointRead& vRead) {
     const std::string& host = vPoint.Data.Host;
     prmClasses::LogWriteln("---------------Sync: " + host + "---------------------------");
-    std::unique_ptr<TkvcSQLConnection> database = CreateFBConnection(host, "vqtill");
-    std::unique_ptr<TkvcSQLTransaction> transaction = database->CreateTransaction();
-    for (const char* line : {"read_committed", "rec_version", "nowait"})
-        transaction->Params().Add(line);
-    TSyncData data{database.get(), transaction.get(), FAgent.Transaction(), vPoint.Data,
-                   static_cast<Int64>(vPoint.Session)};
     prmClasses::LogBeginTick();
     const auto cleanUp = [&] {
-        if (transaction->Active()) transaction->Rollback();
+        vRead.Await(TvqposPointRead::phDone);
+        if (vRead.Transaction && vRead.Transaction->Active()) vRead.Transaction->Rollback();
         prmClasses::LogEndTick(host);
         prmClasses::LogWriteln("------------------------------------------");
     };
     try {
-        const std::string code = ReadFBRegistry(data, "System", "PosCode");
-        const Integer currency = rtl::StrToIntDef(ReadFBRegistry(data, "System", "Currency"), 0);
-        if (code != data.Pos.Code) {
-            prmClasses::LogErr("PosCodeError[%s - %s]", {data.Pos.Code, code});
+        if (!vRead.Checked) ReadPoint(vRead);
+        vRead.Rethrow(TvqposPointRead::stChecks);
+        TSyncData data = vRead.Data(FAgent.Transaction());
+        if (vRead.Code != data.Pos.Code) {
+            prmClasses::LogErr("PosCodeError[%s - %s]", {data.Pos.Code, vRead.Code});
             cleanUp();
             return;
         }
-        if (currency != data.Pos.Cur) {
+        if (vRead.Currency != data.Pos.Cur) {
             // A new currency must not meet tickets opened under the old one.
-            Int64 open = 0;
-            transaction->Start();
-            try {
-                open = GetCount(*transaction, "viewOpenTickets");
-            } catch (...) {
-                transaction->Commit();
-                throw;
-            }
-            transaction->Commit();
-            if (open != 0) {
-                prmClasses::LogErr("PosCurChanged[%s - %d]", {data.Pos.Code, open});
+            if (vRead.OpenTickets != 0) {
+                prmClasses::LogErr("PosCurChanged[%s - %d]", {data.Pos.Code, vRead.OpenTickets});
                 cleanUp();
                 return;
             }
@@ -358,7 +566,7 @@ void TvqposSyncer::SyncvqposData(TVqePosesInfo& vPoint) {
                 if (vPoint.CheckData()) CheckPass(data);
             } else {
                 SyncElements(data, vPoint);
-                SyncData(data, vPoint);
+                SyncData(data, vPoint, vRead);
             }
             prmClasses::LogWriteln("Sync.................OK");
         } catch (const std::exception& E) {
@@ -370,6 +578,37 @@ void TvqposSyncer::SyncvqposData(TVqePosesInfo& vPoint) {
         throw;
     }
     cleanUp();
+}
+
+void TvqposSyncer::ReadPoint(TvqposPointRead& vRead) const {
+    vRead.Checked = true;
+    const TVqePosesRec& pos = vRead.Point.Data;
+    try {
+        {
+            const std::lock_guard connecting(gConnecting);
+            if (pos.SlowNetwork) vqdsTempReadTimeOut = 600;
+            vRead.Database = CreateFBConnection(pos.Host, "vqtill");
+        }
+        vRead.Transaction = vRead.Database->CreateTransaction();
+        for (const char* line : {"read_committed", "rec_version", "nowait"})
+            vRead.Transaction->Params().Add(line);
+        std::map<std::string, std::string> stored =
+            RegistryValues(*this, *vRead.Database, "System", {"PosCode", "Currency"});
+        vRead.Code = stored["PosCode"];
+        vRead.Currency = rtl::StrToIntDef(stored["Currency"], 0);
+        if (vRead.Code != pos.Code || vRead.Currency == pos.Cur) return;
+        TkvcSQLTransaction& transaction = *vRead.Transaction;
+        transaction.Start();
+        try {
+            vRead.OpenTickets = GetCount(transaction, "viewOpenTickets");
+        } catch (...) {
+            transaction.Commit();
+            throw;
+        }
+        transaction.Commit();
+    } catch (...) {
+        vRead.Fail(TvqposPointRead::stChecks);
+    }
 }
 
 void TvqposSyncer::RunScript(const std::string& vTitle, const TCreateScriptProcedure& vBuilder, TSyncData& vData) {
@@ -404,25 +643,41 @@ void TvqposSyncer::SyncElements(TSyncData& vData, const TVqePosesInfo& vPoint) {
         false);
 }
 
-void TvqposSyncer::SyncData(TSyncData& vData, const TVqePosesInfo& vPoint) {
+void TvqposSyncer::SyncData(TSyncData& vData, const TVqePosesInfo& vPoint, TvqposPointRead& vRead) {
     if (!vPoint.SyncData()) return;
-    prmDB::TRExecute(
-        *vData.FBTR, [&](TkvcSQLTransaction&) { RunScript("AccInfo", &TvqposSyncer::ExportAccInfoScript, vData); },
-        false);
+    // A point read ahead has its data read (or its failure kept) once accepted.
+    if (!vRead.Ahead && !vRead.DataRead) {
+        if (FvqposBarcodesEx == nullptr)
+            prmDB::TRExecute(
+                *vData.PGTR, [&](TkvcSQLTransaction& vTR) { FvqposBarcodesEx = dasElements::BuildDasBarcodesEx(vTR); },
+                false);
+        const std::unique_ptr<TprmSQLScriptBuffer> accInfo = ExportAccInfoScript(vData);
+        ReadData(vRead, accInfo.get());
+    }
+    vRead.Await(TvqposPointRead::phMarked);
+    (void)rtl::CheckSynchronize();
+    LogElapsed(vRead.AccInfoTime, "Run [AccInfo]");
+    vRead.Rethrow(TvqposPointRead::stAccInfo);
     std::string message = rtl::Format("Sync Data [%d] ", {vData.Session});
     TkvcSQLTransaction& point = *vData.FBTR;
-    point.Start();
     try {
-        point.Execute(rtl::Format("execute procedure \"fnloginSync\"(null, %d)", {vData.Session}));
+        if (vRead.MarkTime) LogElapsed(*vRead.MarkTime, "EnumPosBills");
+        if (vRead.Marked > 0) prmClasses::LogWriteln("Sync Bills");
+        vRead.Rethrow(TvqposPointRead::stData);
+        if (vRead.Issued && *vRead.Issued != static_cast<Int64>(vRead.Marked))
+            prmClasses::LogErr("Count Bills-EInvoices mismatch [%d-%d]",
+                               {static_cast<Int64>(vRead.Marked), *vRead.Issued});
         // The staged rows commit first; the point's bills are stamped after.
         size_t staged = 0;
         prmDB::TRExecute(
-            *vData.PGTR, [&](TkvcSQLTransaction&) { staged = ImportVqposBills(vData, vPoint); }, false);
+            *vData.PGTR, [&](TkvcSQLTransaction&) { staged = ImportVqposBills(vData, vPoint, vRead); }, false);
         message += " commit PG ";
+        vRead.Await(TvqposPointRead::phDone);
         if (staged > 0) ArchiveBills(vData);
         point.Commit();
         message += " commit FB OK";
     } catch (const std::exception& E) {
+        vRead.Await(TvqposPointRead::phDone);
         if (point.Active()) point.Rollback();
         message += " error " + std::string(E.what());
         pmpUtils::LogAppMsg(message);
@@ -431,13 +686,210 @@ void TvqposSyncer::SyncData(TSyncData& vData, const TVqePosesInfo& vPoint) {
     pmpUtils::LogAppMsg(message);
 }
 
+void TvqposSyncer::ReadData(TvqposPointRead& vRead, const TprmSQLScriptBuffer* vAccInfo) const {
+    vRead.DataRead = true;
+    struct TDone {
+        TvqposPointRead& Read;
+        ~TDone() { Read.Reach(TvqposPointRead::phDone); }
+    } done{vRead};
+    TSyncData data = vRead.Data(nullptr);
+    TkvcSQLTransaction& point = *data.FBTR;
+    TStopwatch watch = TStopwatch::StartNew();
+    try {
+        prmDB::TRExecute(
+            point, [&](TkvcSQLTransaction&) { RunScriptBuffer("AccInfo", vAccInfo, data); }, false);
+    } catch (...) {
+        vRead.AccInfoTime = watch.Elapsed();
+        vRead.Fail(TvqposPointRead::stAccInfo);
+        return;
+    }
+    vRead.AccInfoTime = watch.Elapsed();
+    try {
+        point.Start();
+        point.Execute(rtl::Format("execute procedure \"fnloginSync\"(null, %d)", {data.Session}));
+        watch = TStopwatch::StartNew();
+        vRead.Marked = MarkPosBills(data);
+        vRead.MarkTime = watch.Elapsed();
+        if (vRead.Marked == 0) return;
+        if (!data.Pos.EinvAgent.empty()) {
+            std::unique_ptr<TkvcSQLCommand> count =
+                SyncCommand(*this, point,
+                            "select count(*) from \"EInvoices\" inner join \"TempData\" on \"TpdtGuid\" = 'BilID' and "
+                            "\"TpdtID\" = \"EinvBill\" where \"EinvStatus\" is not null");
+            vRead.Issued = ExecuteCMD(*count) ? kvFields::ReadAsInt64(count->Fields()->Items(0)) : 0;
+            if (*vRead.Issued != static_cast<Int64>(vRead.Marked)) return;
+        }
+        vRead.Reach(TvqposPointRead::phMarked);
+        {
+            enum {
+                Date,
+                Point,
+                RefID,
+                Muniment,
+                User,
+                Account,
+                Table,
+                Dealer,
+                ItemsCount,
+                ItemsPreTax,
+                ItemsTax,
+                ItemsTotal,
+                Offer,
+                OfrTotal,
+                Cur,
+                Equ,
+                Rebate,
+                Discount,
+                Total,
+                Paid,
+                Bank,
+                Cash,
+                Debt,
+                Round,
+                Commission,
+                Note,
+                EID,
+                EUUID,
+                ENumber,
+                ERefNumber,
+                EIsStandard,
+                EPIH,
+                EHash,
+                EBarcode,
+                EInvoice,
+                EStatus
+            };
+            TStagedArrays& rows = vRead.Bills;
+            static constexpr std::pair<int, const char*> money[] = {{ItemsPreTax, "BilItemsPreTax"},
+                                                                    {ItemsTax, "BilItemsTax"},
+                                                                    {ItemsTotal, "BilItemsTotal"},
+                                                                    {Offer, "BilOffer"},
+                                                                    {OfrTotal, "BilOfrTotal"},
+                                                                    {Rebate, "BilRebate"},
+                                                                    {Discount, "BilDiscount"},
+                                                                    {Total, "BilTotal"},
+                                                                    {Paid, "BilPaid"},
+                                                                    {Bank, "BilBank"},
+                                                                    {Cash, "BilCash"},
+                                                                    {Debt, "BilDebt"},
+                                                                    {Round, "BilRound"},
+                                                                    {Commission, "BilCommission"}};
+            static constexpr std::pair<int, const char*> eInvoiceTexts[] = {
+                {EUUID, "EinvUUID"}, {ENumber, "EinvNumber"},   {ERefNumber, "EinvRefNumber"}, {EPIH, "EinvPIH"},
+                {EHash, "EinvHash"}, {EBarcode, "EinvBarcode"}, {EInvoice, "EinvInvoice"},     {EStatus, "EinvStatus"}};
+            std::unique_ptr<TkvcSQLCommand> bills = SyncCommand(
+                *this, point,
+                "select \"viewBills\".*, \"EInvoices\".* from \"viewBills\" inner join \"TempData\" on \"TpdtGuid\" = "
+                "'BilID' and \"TpdtID\" = \"BilID\" left join \"EInvoices\" on \"EinvBill\" = \"BilID\" order by "
+                "\"BilID\"");
+            while (CurlCMD(*bills)) {
+                const TkvcSQLCommand& row = *bills;
+                rows[Date].Stamp(kvFields::ReadAsDateTime(row.Field("BilDate")));
+                rows[Point].Int(kvFields::ReadAsInteger(row.Field("SesPoint")));
+                rows[RefID].Int(RowInt64(row, "BilID"));
+                rows[Muniment].Int(kvFields::ReadAsInteger(row.Field("BilMuniment")));
+                rows[User].Key(RowInt64(row, "SesUser"));
+                rows[Account].Key(RowInt64(row, "BilAccount"));
+                rows[Table].Key(RowInt64(row, "BilTable"));
+                rows[Dealer].Key(RowInt64(row, "BilDealer"));
+                rows[ItemsCount].Int(kvFields::ReadAsInteger(row.Field("BilItemsCount")));
+                for (const auto& [column, field] : money)
+                    rows[static_cast<size_t>(column)].Money(RowMoney(row, field));
+                const Integer currency = kvFields::ReadAsInteger(row.Field("BilCur"));
+                rows[Cur].Int(currency != 0 ? currency : FBaseCur);
+                // The point keeps its rate as a double: staged as the shortest
+                // decimal that reads back as it (3.7515), never its binary expansion.
+                const double rate = kvFields::ReadAsDouble(row.Field("BilEqu"));
+                rows[Equ].Double(rate != 0 ? rate : 1.0);
+                rows[Note].Text(RowText(row, "BilNote"));
+                rows[EID].Int(RowInt64(row, "EinvID"));
+                for (const auto& [column, field] : eInvoiceTexts)
+                    rows[static_cast<size_t>(column)].Text(RowText(row, field));
+                // Standard invoices count as uploaded; simplified ones are reported later.
+                rows[EIsStandard].Bool(RowBoolean(row, "EinvIsStandard"));
+                rows.Added();
+            }
+            bills.reset();
+        }
+        vRead.Reach(TvqposPointRead::phBills);
+
+        {
+            enum {
+                Master,
+                Number,
+                Element,
+                Unity,
+                Category,
+                Variety,
+                Barcode,
+                Size,
+                Qnt,
+                Price,
+                Total,
+                Discount,
+                TaxRate,
+                Tax,
+                Note,
+                Modifiers
+            };
+            TStagedArrays& rows = vRead.Lines;
+            static constexpr std::pair<int, const char*> money[] = {{Qnt, "BtmQnt"},         {Price, "BtmPrice"},
+                                                                    {Total, "BtmTotal"},     {Discount, "BtmDiscount"},
+                                                                    {TaxRate, "BtmTaxRate"}, {Tax, "BtmTax"}};
+            std::unique_ptr<TkvcSQLCommand> lines = SyncCommand(
+                *this, point,
+                "select * from \"viewBilItems\" inner join \"TempData\" on \"TpdtGuid\" = 'BilID' and \"TpdtID\" = "
+                "\"BtmBill\" order by \"BtmBill\", \"BtmID\"");
+            TBillCounter lineNumbers;
+            while (CurlCMD(*lines)) {
+                const TkvcSQLCommand& row = *lines;
+                const Int64 bill = RowInt64(row, "BtmBill");
+                TDasBarcodesRec barcode;
+                const bool known =
+                    FvqposBarcodesEx->TryGetValue(kvFields::ReadAsInteger(row.Field("BtmMaterial")), barcode);
+                rows[Master].Int(bill);
+                rows[Number].Int(lineNumbers.Next(bill));
+                rows[Element].Key(known ? barcode.Element : 0);
+                rows[Unity].Key(known ? barcode.Unity : 0);
+                rows[Category].Key(known ? barcode.Category : 0);
+                rows[Variety].Key(known ? barcode.Variety : 0);
+                rows[Barcode].Text(RowText(row, "BtmBarcode"));
+                rows[Size].Money(known ? barcode.UntSize : Currency());
+                for (const auto& [column, field] : money)
+                    rows[static_cast<size_t>(column)].Money(RowMoney(row, field));
+                rows[Note].Text(RowText(row, "BtmNote"));
+                rows[Modifiers].Text(RowText(row, "BtmModifiers"));
+                rows.Added();
+            }
+        }
+        vRead.Reach(TvqposPointRead::phLines);
+        std::unique_ptr<TkvcSQLCommand> payments = SyncCommand(
+            *this, point,
+            "select * from \"viewBilPayments\" inner join \"TempData\" on \"TpdtGuid\" = 'BilID' and \"TpdtID\" = "
+            "\"BpayBill\" order by \"BpayBill\", \"BpayMuniment\"");
+        while (CurlCMD(*payments))
+            vRead.Payments.Add(RowInt64(*payments, "BpayBill"), *payments);
+    } catch (...) {
+        vRead.Fail(TvqposPointRead::stData);
+    }
+}
+
 std::vector<Int64> TvqposSyncer::EnumPosBills(TSyncData& vData) const {
-    prmClasses::LogBeginTick();
+    (void)MarkPosBills(vData);
+    std::unique_ptr<TkvcSQLCommand> marked = SyncCommand(
+        *this, *vData.FBTR, "select \"TpdtID\" from \"TempData\" where \"TpdtGuid\" = 'BilID' order by \"TpdtID\"");
+    std::vector<Int64> ids;
+    while (CurlCMD(*marked))
+        ids.push_back(RowInt64(*marked, "TpdtID"));
+    return ids;
+}
+
+size_t TvqposSyncer::MarkPosBills(TSyncData& vData) const {
     TkvcSQLTransaction& point = *vData.FBTR;
     // Marks of an earlier step of this transaction would add bills.
     point.Execute("delete from \"TempData\" where \"TpdtGuid\" = 'BilID'");
-    // The bills are marked where they are chosen, in one statement, and the
-    // marks read back: what is marked is exactly what is imported.
+    // The bills are marked where they are chosen, in one statement: what is
+    // marked is exactly what is imported.
     std::string sql =
         "insert into \"TempData\" (\"TpdtGuid\", \"TpdtID\") select 'BilID', \"BilID\" from \"viewBills\" "
         "where \"BilSyncID\" is null";
@@ -454,214 +906,44 @@ std::vector<Int64> TvqposSyncer::EnumPosBills(TSyncData& vData) const {
     else if (!vData.Pos.SyncUpToDate)
         kvFields::WriteAsDateTime(mark->Param("CutOff"), rtl::IncHour(rtl::Date(), vData.Pos.HourShift));
     ExecuteCMD(*mark);
-    mark.reset();
-    std::unique_ptr<TkvcSQLCommand> marked = SyncCommand(
-        *this, point, "select \"TpdtID\" from \"TempData\" where \"TpdtGuid\" = 'BilID' order by \"TpdtID\"");
-    std::vector<Int64> ids;
-    while (CurlCMD(*marked))
-        ids.push_back(RowInt64(*marked, "TpdtID"));
-    prmClasses::LogEndTick("EnumPosBills");
-    return ids;
+    return static_cast<size_t>(std::max<Integer>(mark->GetRowsChanged(), 0));
 }
 
-size_t TvqposSyncer::ImportVqposBills(TSyncData& vData, const TVqePosesInfo& vPoint) {
-    const std::vector<Int64> ids = EnumPosBills(vData);
-    if (ids.empty()) return 0;
-    prmClasses::LogWriteln("Sync Bills");
-    TkvcSQLTransaction& point = *vData.FBTR;
+size_t TvqposSyncer::ImportVqposBills(TSyncData& vData, const TVqePosesInfo& vPoint, const TvqposPointRead& vRead) {
+    // Each table once the point's rows of it are read.
+    const auto await = [&](TvqposPointRead::TPhase vPhase) {
+        vRead.Await(vPhase);
+        vRead.Rethrow(TvqposPointRead::stData);
+    };
+    await(TvqposPointRead::phBills);
+    if (vRead.Bills.Count() == 0) return 0;
     TkvcSQLTransaction& firm = *vData.PGTR;
-    if (!vData.Pos.EinvAgent.empty()) {
-        std::unique_ptr<TkvcSQLCommand> count =
-            SyncCommand(*this, point,
-                        "select count(*) from \"EInvoices\" inner join \"TempData\" on \"TpdtGuid\" = 'BilID' and "
-                        "\"TpdtID\" = \"EinvBill\" where \"EinvStatus\" is not null");
-        const Int64 issued = ExecuteCMD(*count) ? kvFields::ReadAsInt64(count->Fields()->Items(0)) : 0;
-        if (issued != static_cast<Int64>(ids.size())) {
-            prmClasses::LogErr("Count Bills-EInvoices mismatch [%d-%d]", {static_cast<Int64>(ids.size()), issued});
-            return 0;
-        }
-    }
-    if (FvqposBarcodesEx == nullptr) FvqposBarcodesEx = dasElements::BuildDasBarcodesEx(firm);
-
-    // Bills: the point's id to the new staged id; a bill staged before is absent.
-    std::map<Int64, Int64> staged;
     {
-        enum {
-            Date,
-            Point,
-            RefID,
-            Muniment,
-            User,
-            Account,
-            Table,
-            Dealer,
-            ItemsCount,
-            ItemsPreTax,
-            ItemsTax,
-            ItemsTotal,
-            Offer,
-            OfrTotal,
-            Cur,
-            Equ,
-            Rebate,
-            Discount,
-            Total,
-            Paid,
-            Bank,
-            Cash,
-            Debt,
-            Round,
-            Commission,
-            Note,
-            EID,
-            EUUID,
-            ENumber,
-            ERefNumber,
-            EIsStandard,
-            EPIH,
-            EHash,
-            EBarcode,
-            EInvoice,
-            EStatus
-        };
-        TStagedArrays rows({"Dates",        "Points",    "RefIDs",      "Muniments",     "Users",      "Accounts",
-                            "Tables",       "Dealers",   "ItemsCounts", "ItemsPreTaxes", "ItemsTaxes", "ItemsTotals",
-                            "Offers",       "OfrTotals", "Curs",        "Equs",          "Rebates",    "Discounts",
-                            "Totals",       "Paids",     "Banks",       "Cashes",        "Debts",      "Rounds",
-                            "Commissions",  "Notes",     "EIDs",        "EUUIDs",        "ENumbers",   "ERefNumbers",
-                            "EIsStandards", "EPIHs",     "EHashes",     "EBarcodes",     "EInvoices",  "EStatuses"});
-        static constexpr std::pair<int, const char*> money[] = {{ItemsPreTax, "BilItemsPreTax"},
-                                                                {ItemsTax, "BilItemsTax"},
-                                                                {ItemsTotal, "BilItemsTotal"},
-                                                                {Offer, "BilOffer"},
-                                                                {OfrTotal, "BilOfrTotal"},
-                                                                {Rebate, "BilRebate"},
-                                                                {Discount, "BilDiscount"},
-                                                                {Total, "BilTotal"},
-                                                                {Paid, "BilPaid"},
-                                                                {Bank, "BilBank"},
-                                                                {Cash, "BilCash"},
-                                                                {Debt, "BilDebt"},
-                                                                {Round, "BilRound"},
-                                                                {Commission, "BilCommission"}};
-        static constexpr std::pair<int, const char*> eInvoiceTexts[] = {
-            {EUUID, "EinvUUID"}, {ENumber, "EinvNumber"},   {ERefNumber, "EinvRefNumber"}, {EPIH, "EinvPIH"},
-            {EHash, "EinvHash"}, {EBarcode, "EinvBarcode"}, {EInvoice, "EinvInvoice"},     {EStatus, "EinvStatus"}};
-        std::unique_ptr<TkvcSQLCommand> bills = SyncCommand(
-            *this, point,
-            "select \"viewBills\".*, \"EInvoices\".* from \"viewBills\" inner join \"TempData\" on \"TpdtGuid\" = "
-            "'BilID' and \"TpdtID\" = \"BilID\" left join \"EInvoices\" on \"EinvBill\" = \"BilID\" order by "
-            "\"BilID\"");
-        size_t count = 0;
-        while (CurlCMD(*bills)) {
-            const TkvcSQLCommand& row = *bills;
-            rows[Date].Stamp(kvFields::ReadAsDateTime(row.Field("BilDate")));
-            rows[Point].Int(kvFields::ReadAsInteger(row.Field("SesPoint")));
-            rows[RefID].Int(RowInt64(row, "BilID"));
-            rows[Muniment].Int(kvFields::ReadAsInteger(row.Field("BilMuniment")));
-            rows[User].Key(RowInt64(row, "SesUser"));
-            rows[Account].Key(RowInt64(row, "BilAccount"));
-            rows[Table].Key(RowInt64(row, "BilTable"));
-            rows[Dealer].Key(RowInt64(row, "BilDealer"));
-            rows[ItemsCount].Int(kvFields::ReadAsInteger(row.Field("BilItemsCount")));
-            for (const auto& [column, field] : money)
-                rows[static_cast<size_t>(column)].Money(RowMoney(row, field));
-            const Integer currency = kvFields::ReadAsInteger(row.Field("BilCur"));
-            rows[Cur].Int(currency != 0 ? currency : FBaseCur);
-            // The point keeps its rate as a double: staged as the shortest
-            // decimal that reads back as it (3.7515), never its binary expansion.
-            const double rate = kvFields::ReadAsDouble(row.Field("BilEqu"));
-            rows[Equ].Double(rate != 0 ? rate : 1.0);
-            rows[Note].Text(RowText(row, "BilNote"));
-            rows[EID].Int(RowInt64(row, "EinvID"));
-            for (const auto& [column, field] : eInvoiceTexts)
-                rows[static_cast<size_t>(column)].Text(RowText(row, field));
-            // Standard invoices count as uploaded; simplified ones are reported later.
-            rows[EIsStandard].Bool(RowBoolean(row, "EinvIsStandard"));
-            ++count;
-        }
-        bills.reset();
-        if (count > 0) {
-            std::unique_ptr<TkvcSQLCommand> insert = SyncCommand(*this, firm, sInsertVqposBills);
-            TkvcSQLCommand& into = *insert;
-            rows.Bind(into);
-            kvFields::WriteAsForeign(into.Param("Pos"), vData.Pos.ID);
-            kvFields::WriteAsForeign(into.Param("Branch"), vData.Pos.Branch);
-            kvFields::WriteAsForeign(into.Param("SubAccount"), vData.Pos.SubAccount);
-            kvFields::WriteAsForeign(into.Param("Warehouse"), vData.Pos.Warehouse);
-            kvFields::WriteAsForeign(into.Param("Session"), vData.Session);
-            kvFields::WriteAsString(into.Param("EAgent"), vData.Pos.EinvAgent);
-            kvFields::WriteAsString(into.Param("ETaxNumber"), vPoint.EnvgTaxNumber);
-            while (CurlCMD(into))
-                staged[RowInt64(into, "CpblRefID")] = RowInt64(into, "CpblID");
-        }
+        std::unique_ptr<TkvcSQLCommand> insert = SyncCommand(*this, firm, sInsertVqposBills);
+        TkvcSQLCommand& into = *insert;
+        vRead.Bills.Bind(into);
+        kvFields::WriteAsForeign(into.Param("Pos"), vData.Pos.ID);
+        kvFields::WriteAsForeign(into.Param("Branch"), vData.Pos.Branch);
+        kvFields::WriteAsForeign(into.Param("SubAccount"), vData.Pos.SubAccount);
+        kvFields::WriteAsForeign(into.Param("Warehouse"), vData.Pos.Warehouse);
+        kvFields::WriteAsForeign(into.Param("Session"), vData.Session);
+        kvFields::WriteAsString(into.Param("EAgent"), vData.Pos.EinvAgent);
+        kvFields::WriteAsString(into.Param("ETaxNumber"), vPoint.EnvgTaxNumber);
+        ExecuteCMD(into);
     }
-
-    {
-        enum {
-            Master,
-            Number,
-            Element,
-            Unity,
-            Category,
-            Variety,
-            Barcode,
-            Size,
-            Qnt,
-            Price,
-            Total,
-            Discount,
-            TaxRate,
-            Tax,
-            Note,
-            Modifiers
-        };
-        TStagedArrays rows({"Masters", "Numbers", "Elements", "Unities", "Categories", "Varieties", "Barcodes", "Sizes",
-                            "Qnts", "Prices", "Totals", "Discounts", "TaxRates", "Taxes", "Notes", "Modifiers"});
-        static constexpr std::pair<int, const char*> money[] = {{Qnt, "BtmQnt"},         {Price, "BtmPrice"},
-                                                                {Total, "BtmTotal"},     {Discount, "BtmDiscount"},
-                                                                {TaxRate, "BtmTaxRate"}, {Tax, "BtmTax"}};
-        std::unique_ptr<TkvcSQLCommand> lines = SyncCommand(
-            *this, point,
-            "select * from \"viewBilItems\" inner join \"TempData\" on \"TpdtGuid\" = 'BilID' and \"TpdtID\" = "
-            "\"BtmBill\" order by \"BtmBill\", \"BtmID\"");
-        TBillCounter lineNumbers;
-        size_t count = 0;
-        while (CurlCMD(*lines)) {
-            const TkvcSQLCommand& row = *lines;
-            const auto master = staged.find(RowInt64(row, "BtmBill"));
-            if (master == staged.end()) continue;
-            TDasBarcodesRec barcode;
-            const bool known =
-                FvqposBarcodesEx->TryGetValue(kvFields::ReadAsInteger(row.Field("BtmMaterial")), barcode);
-            rows[Master].Int(master->second);
-            rows[Number].Int(lineNumbers.Next(master->first));
-            rows[Element].Key(known ? barcode.Element : 0);
-            rows[Unity].Key(known ? barcode.Unity : 0);
-            rows[Category].Key(known ? barcode.Category : 0);
-            rows[Variety].Key(known ? barcode.Variety : 0);
-            rows[Barcode].Text(RowText(row, "BtmBarcode"));
-            rows[Size].Money(known ? barcode.UntSize : Currency());
-            for (const auto& [column, field] : money)
-                rows[static_cast<size_t>(column)].Money(RowMoney(row, field));
-            rows[Note].Text(RowText(row, "BtmNote"));
-            rows[Modifiers].Text(RowText(row, "BtmModifiers"));
-            ++count;
-        }
-        lines.reset();
-        if (count > 0) {
-            std::unique_ptr<TkvcSQLCommand> insert = SyncCommand(*this, firm, sInsertCpblItems);
-            rows.Bind(*insert);
-            ExecuteCMD(*insert);
-        }
-    }
-
-    std::unique_ptr<TkvcSQLCommand> payments = SyncCommand(
-        *this, point,
-        "select * from \"viewBilPayments\" inner join \"TempData\" on \"TpdtGuid\" = 'BilID' and \"TpdtID\" = "
-        "\"BpayBill\" order by \"BpayBill\", \"BpayMuniment\"");
-    StagePayments(*this, *payments, firm, staged);
-    return ids.size();
+    // The lines and payments of the bills this statement staged.
+    const auto stage = [&](const char* vSQL, const TStagedArrays& vRows, TvqposPointRead::TPhase vPhase) {
+        await(vPhase);
+        if (vRows.Count() == 0) return;
+        std::unique_ptr<TkvcSQLCommand> insert = SyncCommand(*this, firm, vSQL);
+        vRows.Bind(*insert);
+        kvFields::WriteAsInteger(insert->Param("Pos"), vData.Pos.ID);
+        kvFields::WriteAsInt64(insert->Param("Session"), vData.Session);
+        ExecuteCMD(*insert);
+    };
+    stage(sInsertCpblItems, vRead.Lines, TvqposPointRead::phLines);
+    stage(sInsertImportedPayments, vRead.Payments.Rows(), TvqposPointRead::phDone);
+    return vRead.Marked;
 }
 
 void TvqposSyncer::ArchiveBills(TSyncData& vData) const {

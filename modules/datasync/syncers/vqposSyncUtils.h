@@ -11,6 +11,13 @@
 // point's transaction commits. A point commit that fails leaves the bills
 // staged and unstamped; the next run finds them staged by their key
 // (CpblPos, CpblRefID), stages nothing of them again and stamps them.
+//
+// A data pass (csiData alone) reads its points at once: each point's checks
+// and its marked bills, lines and payments are read on a thread of its own,
+// over the point's own data-server connection, while the firm stages the
+// points read before, one after the other in ascending id order, each in a
+// firm transaction of its own. Nothing of the firm is touched off the
+// calling thread, and each point's lines are logged at its turn.
 
 #include "modules/datasync/records/dasClasses.h"
 #include "modules/datasync/syncers/vqfxSyncClasses.h"
@@ -30,6 +37,7 @@ class TkvcSQLConnection;
 class TkvcSQLTransaction;
 class TkvcSQLCommand;
 class TPaymentMuniment;
+struct TvqposPointRead;
 
 // What every step of one point works with.
 struct TSyncData {
@@ -244,11 +252,14 @@ public:
     void RunScriptBuffer(const std::string& vTitle, const TprmSQLScriptBuffer* vBuffer, TSyncData& vData) const;
 
     // The point's unstamped bill ids of this run's selection, marked in its
-    // TempData (the earlier marks of the transaction cleared first).
+    // TempData (the earlier marks of the transaction cleared first);
+    // MarkPosBills marks them and answers how many.
     std::vector<Int64> EnumPosBills(TSyncData& vData) const;
-    // Stages the marked bills (their lines and payments) in the firm
-    // database and stamps them at the point; answers the bills stamped.
-    size_t ImportVqposBills(TSyncData& vData, const TVqePosesInfo& vPoint);
+    size_t MarkPosBills(TSyncData& vData) const;
+    // Stages the point's bills read (their lines and payments), one statement
+    // a table, on the firm's transaction; answers the bills marked, which
+    // the point then stamps (0 when nothing was read).
+    size_t ImportVqposBills(TSyncData& vData, const TVqePosesInfo& vPoint, const TvqposPointRead& vRead);
     // The point's delivery customers into VqposAccDelivers (the account a
     // firm user linked to one is kept); the point's reserved flags onto the
     // firm's bookings. Each in a firm transaction of its own.
@@ -256,7 +267,17 @@ public:
     void ImportBookings(TSyncData& vData) const;
 
 private:
-    void SyncvqposData(TVqePosesInfo& vPoint);
+    // One point's pass on the calling thread; what ReadPoint and ReadData
+    // did not read ahead of it is read here.
+    void SyncvqposData(TVqePosesInfo& vPoint, TvqposPointRead& vRead);
+    // The point's side, safe off the calling thread (no firm, no log): the
+    // connection, its stored code and currency, its open tickets when the
+    // currency changed; then the accounts' settings (vAccInfo) in a point
+    // transaction of their own, and in the point's data transaction, left
+    // open, the marks, the e-invoice count and the marked bills with their
+    // lines and payments. A failure is kept in vRead for the point's turn.
+    void ReadPoint(TvqposPointRead& vRead) const;
+    void ReadData(TvqposPointRead& vRead, const TprmSQLScriptBuffer* vAccInfo) const;
     // A script of the firm's rows: the reset statements, then what vRow
     // writes of each row of vSQL (bound by vBind), read in a firm
     // transaction level of its own.
@@ -272,7 +293,7 @@ private:
     // Runs the builder's script under the title, timed as "Run [title]".
     void RunScript(const std::string& vTitle, const TCreateScriptProcedure& vBuilder, TSyncData& vData);
     void SyncElements(TSyncData& vData, const TVqePosesInfo& vPoint);
-    void SyncData(TSyncData& vData, const TVqePosesInfo& vPoint);
+    void SyncData(TSyncData& vData, const TVqePosesInfo& vPoint, TvqposPointRead& vRead);
     void ArchiveBills(TSyncData& vData) const;
     // The check pass of a point: staged bills without payments get the
     // point's payments; the point's transaction commits before the firm's.

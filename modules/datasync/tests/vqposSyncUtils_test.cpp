@@ -329,6 +329,57 @@ TEST_F(TvqposSyncerTest, ADaysRunOfTwoPointsStagesFortyBillsOfTwoUsersAndStampsE
     EXPECT_EQ(Firm->Sql("select count(*) from \"VqposBills\""), "40");
 }
 
+// A data pass reads its points at once: a point that fails while it is read
+// stages nothing and keeps its bills unstamped, the others stage and stamp
+// theirs, and the log still tells the points one after the other.
+TEST_F(TvqposSyncerTest, APointFailingWhileThePointsAreReadAtOnceLeavesTheOthersStagedAndItsBillsUnstamped) {
+    OpenSecondPoint(37);
+    if (HasFatalFailure()) return;
+    struct TCase {
+        const char* Fault;    // what breaks the first point
+        const char* Expected; // what the log says of it
+    };
+    const TCase cases[] = {
+        {"drop view \"viewBilPayments\"", "Sync.................Error"},
+        {"update \"Registry\" set \"RegValue\" = '999' where \"RegName\" = 'PosCode'", "PosCodeError[101 - 999]"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fault);
+        for (const char* table : {"VqposPayments", "CpblItems", "VqposBills"})
+            Firm->Run(std::string("delete from \"") + table + "\"");
+        Second.Direct->Execute("update \"Bills\" set \"BilSyncID\" = null");
+        Direct->Execute(c.Fault);
+        (void)Log->Drained();
+        Log->Lines.clear();
+        LogIn();
+        const Int64 session = Run();
+        EXPECT_EQ(Firm->Sql("select count(*) || ':' || string_agg(distinct \"CpblPos\"::text, ',') || ':' || "
+                            "sum(\"CpblTotal\") from \"VqposBills\""),
+                  "37:4:8084.5037");
+        EXPECT_EQ(Firm->Sql("select count(*) || '/' || sum(\"CbltmTotal\") from \"CpblItems\""), "37/8084.5000");
+        EXPECT_EQ(Firm->Sql("select count(*) || '/' || sum(\"CpayValue\") from \"VqposPayments\""), "37/8084.5037");
+        EXPECT_EQ(SecondPoint("select count(*) || ':' || list(distinct \"BilSyncID\") from \"Bills\""),
+                  "37:" + std::to_string(session));
+        EXPECT_EQ(Point("select count(*) from \"Bills\" where \"BilSyncID\" is null"), "4") << "nothing stamped";
+        // Each point's lines in its block, in the points' order.
+        const std::vector<std::string> lines = Log->Drained();
+        const auto at = [&](const std::string& vText, size_t vFrom) {
+            for (size_t i = vFrom; i < lines.size(); ++i)
+                if (lines[i].find(vText) != std::string::npos) return i;
+            return lines.size();
+        };
+        const size_t first = at("---------------Sync: 127.0.0.2", 0);
+        const size_t failed = at(c.Expected, first);
+        const size_t closed = at("------------------------------------------", failed);
+        const size_t second = at("---------------Sync: " + std::string(SecondPointHost), closed);
+        const size_t staged = at("Sync Bills", second);
+        const size_t done = at("Sync.................OK", staged);
+        const size_t notFound = at("Data Not Found: data@pos-9.invalid", done);
+        EXPECT_LT(notFound, lines.size()) << ::testing::PrintToString(lines);
+        EXPECT_EQ(at("Sync.................OK", first), done) << "the first point is not synchronised";
+    }
+}
+
 TEST_F(TvqposSyncerTest, ToDateTakesTheBillsUpToThatInstantAlsoOfToday) {
     LogIn();
     (void)Run(rtl::IncHour(rtl::Date(), 3));
