@@ -25,7 +25,9 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlVariant.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -189,9 +191,26 @@ void TvqaReport::CurrenciesFetch(TkvrFetch& Fetch) {
     if (!FCurBalances.empty() && index < FCurBalances.size() && !FCurBalances[index].Hit) Fetch.AcceptMode = acmSkip;
 }
 
+namespace {
+
+// The layouts that show a book's name or code from ElmBooksArr: the
+// accounts' parent here, the materials' parent and its code in the stock reports.
+constexpr const char* vqarBookLayouts[] = {"AccParent", "MatParent", "MatParentCode"};
+
+bool vqarShowsBooks(const TvqaReport& vReport) {
+    const TkvrSections* sections = vReport.Sections();
+    return sections != nullptr && std::any_of(std::begin(vqarBookLayouts), std::end(vqarBookLayouts),
+                                               [sections](const char* vName) {
+                                                   return sections->FindDesignCellName(vName) != nullptr;
+                                               });
+}
+
+} // namespace
+
 void TvqaReport::InitCacheArrays(TvqaCacheItems vCaches) {
     TkvcSQLTransaction* transaction = Transaction();
-    if (!FElmBooksLoaded && transaction != nullptr) {
+    // The books are read once, and only for a design that shows one.
+    if (!FElmBooksLoaded && transaction != nullptr && vqarShowsBooks(*this)) {
         vqarFillKeyArray(transaction,
                          "select \"ElmdID\", \"ElmdName\", \"ElmdCode\" from \"viewElmdData\" where \"ElmdIsBook\" = true",
                          ElmBooksArr);

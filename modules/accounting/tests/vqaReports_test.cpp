@@ -375,6 +375,29 @@ TEST_F(TvqaReportsTest, TheTrialBalanceRowsCarryTheAccountAndItsBalances) {
         << "book rows light grey (0xEEEEEE), the others without a colour";
 }
 
+// The books' names and codes are read for a design that shows an account's
+// parent, which then names its book though the books' rows are not listed.
+TEST_F(TvqaReportsTest, TheBooksAreReadOnlyForADesignThatShowsTheParent) {
+    LogIn();
+    const struct {
+        std::vector<std::string> Cells;
+        bool Books;
+        std::string Shown;
+    } cases[] = {
+        {{"AccCode", "AccParent"}, true, "AccCode=111@111 | AccParent=11 – النقدية@110"},
+        {{"AccCode", "AccName"}, false, "AccCode=111@111 | AccName=الصندوق@111"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Cells.back());
+        std::unique_ptr<TrepAccBalances> report = Balances({"ShowDebit", "ShowCredit"});
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", c.Cells);
+        const std::string text = runner.Run().Text({"Detail"}, {});
+        EXPECT_NE(text.find(c.Shown), std::string::npos) << text;
+        EXPECT_EQ(!report->ElmBooksArr.empty(), c.Books);
+    }
+}
+
 TEST_F(TvqaReportsTest, TheShareOfTheParentsBalance) {
     LogIn();
     std::unique_ptr<TrepAccBalances> report = Balances({"ShowBooks", "ShowDebit", "ShowCredit"});
