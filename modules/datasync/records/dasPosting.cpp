@@ -9,6 +9,8 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlUnicode.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -26,6 +28,12 @@ Integer dasPosting::FirstOf(std::initializer_list<Integer> vValues) {
     for (const Integer value : vValues)
         if (value != 0) return value;
     return 0;
+}
+
+bool dasPosting::VoucherOfBillAlone(const TstcBaseBillMuniment& vKind) {
+    for (const char* guid : {"TransBill", "InOutBill", "ProdBill", "SaleAutoProdBill"})
+        if (rtl::SameText(vKind.Guid(), guid)) return false;
+    return true;
 }
 
 TBtmBand dasPosting::SoldBand(const TkvcSQLCommand& vRow, std::string_view vPrefix, bool vByBarcode,

@@ -28,6 +28,10 @@ namespace dasPosting {
 // The first of the values that is not 0; 0 when all are.
 Integer FirstOf(std::initializer_list<Integer> vValues);
 
+// Whether a bill kind's voucher reads nothing but its bill: the kinds whose
+// bills' vouchers can be written together.
+bool VoucherOfBillAlone(const TstcBaseBillMuniment& vKind);
+
 // The bill line of one row of a lines statement: the staged columns named
 // vPrefix + "Element", "Unity", "Category", "Variety", "Qnt", "Size",
 // "Total" (and "Barcode" with vByBarcode), with the material's columns

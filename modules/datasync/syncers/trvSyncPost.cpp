@@ -183,14 +183,6 @@ TPaymentInfo trvpBillPayment(TBilWriter& vWriter, Int64 vBill, TDateTime vDate) 
     return payment;
 }
 
-// Whether a bill kind's voucher reads nothing but its bill: the kinds whose
-// bills can be written together.
-bool trvpVoucherOfBillAlone(const TstcBaseBillMuniment& vKind) {
-    for (const char* guid : {"TransBill", "InOutBill", "ProdBill", "SaleAutoProdBill"})
-        if (rtl::SameText(vKind.Guid(), guid)) return false;
-    return true;
-}
-
 std::vector<TtrvCardPayment> trvpReadCards(TkvcSQLCommand& vRows, const std::function<bool()>& vNext) {
     std::vector<TtrvCardPayment> cards;
     do
@@ -534,7 +526,7 @@ void TtrvSyncer::PostTogether(std::vector<TtrvEntryInfo>& vGroups) {
             }, *writer);
             const TstcBaseBillMuniment* billKind = writer->GetBilMunItem();
             const bool alone = autoProd || !writer->InsertsInOneStatement() || billKind == nullptr ||
-                               !trvpVoucherOfBillAlone(*billKind) ||
+                               !dasPosting::VoucherOfBillAlone(*billKind) ||
                                FMatClasses->HasPerpetual(writer->EnumMatClasses());
             if (!alone) {
                 together.AddBill(info, std::move(writer), std::move(cards[g]));

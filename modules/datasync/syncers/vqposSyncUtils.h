@@ -31,12 +31,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TkvcSQLConnection;
 class TkvcSQLTransaction;
 class TkvcSQLCommand;
 class TPaymentMuniment;
+struct TPaymentInfo;
 struct TvqposPointRead;
 
 // What every step of one point works with.
@@ -301,6 +303,22 @@ private:
     void CheckVqpos(TSyncData& vData) const;
     void ClearPos(const TVqePosesInfo& vPoint) const;
     Int64 BuildBill(TkvcSQLCommand& vLines, TvqposEntryInfo& vEntry);
+    // The group's bill filled from its lines, the current row of vLines the
+    // first and vNext fetching the next.
+    void FillBill(TvqposEntryInfo& vEntry, TkvcSQLCommand& vLines, const std::function<bool()>& vNext,
+                  TBilWriter& vWriter);
+    // The pass's groups posted in the firm's transaction: every group's lines
+    // and card payments read in one statement each, the vouchers of bills
+    // whose kind's voucher reads nothing but the bill and all payments
+    // written together, every stamp in one update.
+    void PostTogether(std::vector<TvqposEntryInfo>& vGroups);
+    // A bill's payments: its cash, its card payments by kind (vBanks: the
+    // point's payment kind and the value), its rounding and its cash
+    // returned.
+    std::vector<TPaymentInfo> BillPayments(const TvqposEntryInfo& vEntry, TBilWriter& vWriter, Int64 vBill,
+                                           const std::vector<std::pair<Integer, Currency>>& vBanks) const;
+    // The payment of a receipt, payment or spending group that paid.
+    TPaymentInfo VoucherPayment(const TvqposEntryInfo& vEntry) const;
     // What a posting needs loaded: the classes, the payment kinds, the expenses.
     void PreparePosting();
     // The pending groups, of the one staged bill vOnly when not 0.
@@ -314,7 +332,8 @@ private:
     // pass stops.
     void PostGroupByGroup();
     bool PostAlone(TvqposEntryInfo& vEntry);
-    void BuildBillVoucher(TvqposEntryInfo& vEntry, TBilWriter& vWriter, Int64 vBill);
+    void BuildBillVoucher(TvqposEntryInfo& vEntry, TBilWriter& vWriter, Int64 vBill,
+                          const std::vector<std::pair<Integer, Currency>>& vBanks);
     // Whether the point's host answers within 1850 ms.
     bool Reachable(const std::string& vHost) const;
 

@@ -7,7 +7,13 @@
 // bills becomes one bill with one line per material. Every group of a pass
 // is posted in one firm transaction, under the transaction lock -70: the
 // stamp of its staged rows (CpblBilID or CpblPayID) is written in the same
-// transaction as its documents, so a staged bill is posted once.
+// transaction as its documents, so a staged bill is posted once. The pass
+// reads every group's lines and card payments in one statement each, writes
+// each bill as it comes, the vouchers of the bills whose kind's voucher reads
+// nothing but its bill and every payment together (TVouWriter::InsertMany,
+// vqaClasses::WritePayments), and stamps every staged row in one update;
+// automatic production, perpetual costing or a kind whose voucher reads the
+// firm writes what was gathered first and goes on its own.
 //
 // A pass that fails is rolled back and posted again group by group, each
 // group in a transaction of its own: a group that fails is tried bill by
@@ -21,6 +27,7 @@
 #include "modules/accounting/agent/vqaClasses.h"
 #include "modules/accounting/kinds/vqaClassesKinds.h"
 #include "modules/accounting/kinds/vqaClassesPayments.h"
+#include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/database/prmPostgre.h"
@@ -34,6 +41,7 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlThreads.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -105,9 +113,60 @@ std::string LinesSQL(bool vByBarcode) {
            key;
 }
 
+// The same of the pass's groups at once: ?IDs holds each group's staged ids
+// (an array text, "{}" for a group posting no bill), ?ByBarcode whether its
+// point keeps barcodes apart; each row names its group's position from 1
+// ("Group") and the rows go group by group in the order of LinesSQL.
+const char* const sGroupsLines =
+    "with g as (select u.\"Group\", unnest(cast(u.\"IDs\" as bigint[])) as \"ID\", u.\"ByBarcode\" from "
+    "unnest(cast(?IDs as text[]), cast(?ByBarcode as boolean[])) with ordinality as u(\"IDs\", \"ByBarcode\", "
+    "\"Group\")), \"BtmCTE\" as (select g.\"Group\", case when g.\"ByBarcode\" then \"CbltmBarcode\" end as "
+    "\"CbltmBarcode\", \"CbltmElement\", \"CbltmUnity\", \"CbltmCategory\", \"CbltmVariety\", \"CbltmSize\", "
+    "sum(\"CbltmQnt\") \"CbltmQnt\", sum(\"CbltmTotal\") \"CbltmTotal\", sum(\"CbltmDiscount\") \"CbltmDiscount\", "
+    "sum(\"CbltmTax\") \"CbltmTax\" from g join \"CpblItems\" on \"CbltmMaster\" = g.\"ID\" group by 1, 2, 3, 4, "
+    "5, 6, 7) select \"BtmCTE\".*, \"ElmIsService\", \"ElmName\", \"ElmAccount\", \"ElmAccTax\", \"ElmDirection\", "
+    "\"MatClass\", \"MdlData\" from \"BtmCTE\" left join \"viewMatElements\" on \"ElmID\" = \"CbltmElement\" left "
+    "join \"Models\" on \"MdlGuid\" = 'AutoProd' and \"MdlElement\" = \"CbltmElement\" order by \"Group\", "
+    "\"CbltmBarcode\", \"CbltmElement\", \"CbltmUnity\", \"CbltmCategory\", \"CbltmVariety\", \"CbltmSize\"";
+
 const char* const sBankPayments =
     "select \"CpayMuniment\", sum(\"CpayValue\") \"CpayValue\" from \"VqposPayments\" where \"CpayIsBank\" and "
     "(\"CpayMaster\" = any(cast(?IDs as bigint[]))) group by \"CpayMuniment\" order by \"CpayMuniment\"";
+
+const char* const sGroupsBankPayments =
+    "with g as (select u.\"Group\", unnest(cast(u.\"IDs\" as bigint[])) as \"ID\" from unnest(cast(?IDs as "
+    "text[])) with ordinality as u(\"IDs\", \"Group\")) select g.\"Group\", \"CpayMuniment\", sum(\"CpayValue\") "
+    "\"CpayValue\" from g join \"VqposPayments\" on \"CpayMaster\" = g.\"ID\" where \"CpayIsBank\" group by 1, 2 "
+    "order by 1, 2";
+
+// The stamps of many groups, a staged row each (?IDs, ?Bills and ?Payments:
+// its id and documents, null for none). A row stamped since the groups were
+// read keeps its stamps.
+const char* const sStampGroups =
+    "update \"VqposBills\" t set \"CpblBilID\" = case when t.\"CpblBilID\" is null and t.\"CpblPayID\" is null "
+    "then g.\"Bill\" else t.\"CpblBilID\" end, \"CpblPayID\" = case when t.\"CpblBilID\" is null and "
+    "t.\"CpblPayID\" is null then g.\"Payment\" else t.\"CpblPayID\" end from unnest(cast(?IDs as bigint[]), "
+    "cast(?Bills as bigint[]), cast(?Payments as bigint[])) as g(\"ID\", \"Bill\", \"Payment\") where t.\"CpblID\" "
+    "= g.\"ID\"";
+
+using TvqpsBanks = std::vector<std::pair<Integer, Currency>>;
+
+TAccAgent& vqpsAccounting() {
+    TAccAgent* accounting = vqaClasses::AccAgent();
+    if (accounting == nullptr) throw Exception("The points' payments need the accounting agent");
+    return *accounting;
+}
+
+// A group's card payments summed by the point's payment kind.
+TvqpsBanks GroupBanks(TvqposSyncer& vSyncer, TkvcSQLTransaction& vFirm, const std::string& vIDs) {
+    TvqpsBanks banks;
+    std::unique_ptr<TkvcSQLCommand> command = vSyncer.CreateCMD(vFirm);
+    command->SetSQLText(sBankPayments);
+    kvFields::WriteAsString(command->Param("IDs"), vIDs);
+    while (vSyncer.CurlCMD(*command))
+        banks.emplace_back(FieldInteger(*command, "CpayMuniment"), FieldMoney(*command, "CpayValue"));
+    return banks;
+}
 
 TvqposEntryInfo ReadEntry(const TkvcSQLCommand& vRow, const TVqePoses& vPoses, Integer vBaseCur, double vBaseEqu) {
     TvqposEntryInfo entry;
@@ -236,12 +295,140 @@ std::vector<TvqposEntryInfo> TvqposSyncer::PendingGroups(Int64 vOnly) {
 
 void TvqposSyncer::SyncvqposBills() {
     PreparePosting();
-    const std::vector<TvqposEntryInfo> pending = PendingGroups(0);
-    if (!pending.empty()) prmClasses::LogWrite("SyncBills ");
-    Integer index = 0;
-    for (TvqposEntryInfo entry : pending) {
+    std::vector<TvqposEntryInfo> pending = PendingGroups(0);
+    if (!pending.empty()) {
+        prmClasses::LogWrite("SyncBills ");
+        PostTogether(pending);
+    }
+    prmClasses::LogWriteln("***");
+    FMatClasses.reset();
+}
+
+void TvqposSyncer::PostTogether(std::vector<TvqposEntryInfo>& vGroups) {
+    TkvcSQLTransaction& firm = *FAgent.Transaction();
+    // Each bill group's staged ids by its position from 1, "{}" for the others.
+    TdasArrayText ids;
+    TdasArrayText byBarcode;
+    for (const TvqposEntryInfo& entry : vGroups) {
+        ids.Text(IsBillKind(entry.Muniment) ? entry.IDs : std::string("{}"));
+        byBarcode.Bool(entry.Pos.Data.FilterBarcode);
+    }
+    std::vector<TvqpsBanks> banks(vGroups.size() + 1);
+    {
+        std::unique_ptr<TkvcSQLCommand> command = CreateCMD(firm);
+        command->SetSQLText(sGroupsBankPayments);
+        kvFields::WriteAsString(command->Param("IDs"), ids.Done());
+        while (CurlCMD(*command))
+            banks.at(static_cast<size_t>(FieldInteger(*command, "Group")))
+                .emplace_back(FieldInteger(*command, "CpayMuniment"), FieldMoney(*command, "CpayValue"));
+    }
+    std::unique_ptr<TkvcSQLCommand> lines = CreateCMD(firm);
+    lines->SetSQLText(sGroupsLines);
+    kvFields::WriteAsString(lines->Param("IDs"), ids.Done());
+    kvFields::WriteAsString(lines->Param("ByBarcode"), byBarcode.Done());
+    bool more = CurlCMD(*lines);
+    const auto lineGroup = [&] { return static_cast<size_t>(FieldInteger(*lines, "Group")); };
+
+    // The groups gathered since the last flush: bills written with their
+    // vouchers built, and payment groups; every stamp waits for the end.
+    struct TGathered {
+        TvqposEntryInfo* Entry = nullptr;
+        std::unique_ptr<TBilWriter> Writer; // nullptr: a payment group
+        size_t Group = 0;
+    };
+    std::vector<TGathered> gathered;
+    std::vector<TVouWriter> vouchers;
+    TdasArrayText stampIDs, stampBills, stampPayments;
+    size_t stamps = 0;
+    const auto stamp = [&](const std::string& vIDs, Int64 vBill, Int64 vPayment) {
+        for (const Int64 id : dasPosting::StagedIDs(vIDs)) {
+            stampIDs.Int(id);
+            stampBills.Key(vBill);
+            stampPayments.Key(vPayment);
+            ++stamps;
+        }
+    };
+    const auto flush = [&] {
+        if (gathered.empty()) return;
         try {
-            if (!PostGroup(entry)) continue;
+            (void)TVouWriter::InsertMany(firm, vouchers);
+            std::vector<TPaymentInfo> payments;
+            std::vector<size_t> paymentOf(gathered.size(), SIZE_MAX);
+            for (size_t i = 0; i < gathered.size(); ++i) {
+                const TGathered& group = gathered[i];
+                if (group.Writer != nullptr) {
+                    for (TPaymentInfo& payment :
+                         BillPayments(*group.Entry, *group.Writer, group.Writer->ID(), banks[group.Group]))
+                        payments.push_back(std::move(payment));
+                } else {
+                    paymentOf[i] = payments.size();
+                    payments.push_back(VoucherPayment(*group.Entry));
+                }
+            }
+            TAccAgent& accounting = vqpsAccounting();
+            const std::vector<Int64> written =
+                payments.empty() ? std::vector<Int64>() : vqaClasses::WritePayments(accounting, payments);
+            for (size_t i = 0; i < gathered.size(); ++i) {
+                const TvqposEntryInfo& entry = *gathered[i].Entry;
+                const Int64 payment = paymentOf[i] != SIZE_MAX ? written.at(paymentOf[i]) : 0;
+                if (paymentOf[i] != SIZE_MAX && payment == 0)
+                    throw Exception(rtl::Format("Pos-%d: the payment was not stored", {entry.PosID}));
+                stamp(entry.IDs, gathered[i].Writer != nullptr ? gathered[i].Writer->ID() : 0, payment);
+            }
+        } catch (...) {
+            std::string all;
+            for (const TGathered& group : gathered)
+                all += group.Entry->IDs;
+            prmClasses::LogWriteln("SyncIDs................. Error [%s]", {all});
+            throw;
+        }
+        gathered.clear();
+        vouchers.clear();
+    };
+
+    Integer index = 0;
+    for (size_t g = 1; g <= vGroups.size(); ++g) {
+        TvqposEntryInfo& entry = vGroups[g - 1];
+        const Integer kind = entry.Muniment;
+        if (!(IsBillKind(kind) && entry.MunItem() != nullptr) && !IsPaymentKind(kind)) {
+            prmClasses::LogErr("Pos-%d[%s - %d]: not set", {entry.PosID, dasClasses::vqposKindStr(kind), kind});
+            continue;
+        }
+        try {
+            if (!IsBillKind(kind)) {
+                if (entry.Paid != Currency()) gathered.push_back({&entry, nullptr, g});
+            } else {
+                while (more && lineGroup() < g)
+                    more = CurlCMD(*lines);
+                // A group without lines has no bill and stays pending.
+                if (more && lineGroup() == g) {
+                    // Automatic production costs what it consumes from the
+                    // stock the bills before it leave.
+                    TstcBaseBillMuniment* billKind = entry.stcMunItem();
+                    const bool saleKind = kind == dasClasses::knSale || kind == dasClasses::knDeliver;
+                    const bool autoProd = (saleKind && billKind != nullptr && billKind->AutoProd()) ||
+                                          (entry.Pos.munSale != nullptr && entry.Pos.munSale->AutoProd());
+                    if (autoProd) flush();
+                    auto writer = std::make_unique<TBilWriter>();
+                    FillBill(entry, *lines, [&] {
+                        more = CurlCMD(*lines);
+                        return more && lineGroup() == g;
+                    }, *writer);
+                    const TstcBaseBillMuniment* written = writer->GetBilMunItem();
+                    const bool alone = autoProd || written == nullptr || !dasPosting::VoucherOfBillAlone(*written) ||
+                                       FMatClasses->HasPerpetual(writer->EnumMatClasses());
+                    if (alone) flush();
+                    const Int64 bill = writer->Write(firm);
+                    if (bill == 0) throw Exception(rtl::Format("Pos-%d: the bill was not stored", {entry.PosID}));
+                    if (alone) {
+                        BuildBillVoucher(entry, *writer, bill, banks[g]);
+                        stamp(entry.IDs, bill, 0);
+                    } else {
+                        vouchers.push_back(writer->NewVoucher(firm, bill, *FMatClasses, FAccExpenses));
+                        gathered.push_back({&entry, std::move(writer), g});
+                    }
+                }
+            }
         } catch (...) {
             prmClasses::LogWriteln("SyncIDs................. Error [%s]", {entry.IDs});
             throw;
@@ -250,8 +437,15 @@ void TvqposSyncer::SyncvqposBills() {
         ++index;
         (void)rtl::CheckSynchronize();
     }
-    prmClasses::LogWriteln("***");
-    FMatClasses.reset();
+    lines.reset();
+    flush();
+    if (stamps == 0) return;
+    std::unique_ptr<TkvcSQLCommand> command = CreateCMD(firm);
+    command->SetSQLText(sStampGroups);
+    kvFields::WriteAsString(command->Param("IDs"), stampIDs.Done());
+    kvFields::WriteAsString(command->Param("Bills"), stampBills.Done());
+    kvFields::WriteAsString(command->Param("Payments"), stampPayments.Done());
+    ExecuteCMD(*command);
 }
 
 bool TvqposSyncer::PostGroup(TvqposEntryInfo& vEntry) {
@@ -312,12 +506,21 @@ Int64 TvqposSyncer::SyncBill(TvqposEntryInfo& vEntry) {
 Int64 TvqposSyncer::BuildBill(TkvcSQLCommand& vLines, TvqposEntryInfo& vEntry) {
     // The first row tells whether the group has lines at all.
     if (!CurlCMD(vLines)) return 0;
+    TBilWriter writer;
+    FillBill(vEntry, vLines, [&] { return CurlCMD(vLines); }, writer);
+    const Int64 bill = writer.Write(*FAgent.Transaction());
+    if (bill == 0) throw Exception(rtl::Format("Pos-%d: the bill was not stored", {vEntry.PosID}));
+    BuildBillVoucher(vEntry, writer, bill, GroupBanks(*this, *FAgent.Transaction(), vEntry.IDs));
+    return bill;
+}
+
+void TvqposSyncer::FillBill(TvqposEntryInfo& vEntry, TkvcSQLCommand& vLines, const std::function<bool()>& vNext,
+                            TBilWriter& vWriter) {
     TstcBaseBillMuniment* kind = vEntry.stcMunItem();
     if (kind == nullptr) throw Exception(rtl::Format("Pos-%d: no bill kind", {vEntry.PosID}));
-    TkvcSQLTransaction& firm = *FAgent.Transaction();
     const TVqePosesRec& point = vEntry.Pos.Data;
     const Integer direction = kind->GetDirection();
-    TBilWriter writer;
+    TBilWriter& writer = vWriter;
     writer.SetAccount(FirstOf({vEntry.Account, vEntry.AccKind(), kind->Account()}));
     writer.SetMuniment(kind->ID());
     writer.SetWarehouse(FirstOf({vEntry.Warehouse, point.Warehouse, kind->Warehouse()}));
@@ -340,24 +543,23 @@ Int64 TvqposSyncer::BuildBill(TkvcSQLCommand& vLines, TvqposEntryInfo& vEntry) {
             throw Exception(rtl::Format("Pos-%d: the sale kind makes no automatic production", {vEntry.PosID}));
     }
     const bool facePerLine = vEntry.Pos.munSale != nullptr && vEntry.Pos.munSale->AutoProd();
-    dasPosting::RegisterSoldLines(vLines, [&] { return CurlCMD(vLines); }, "Cbltm", point.FilterBarcode, *FMatClasses,
+    dasPosting::RegisterSoldLines(vLines, vNext, "Cbltm", point.FilterBarcode, *FMatClasses,
                                   *kind, FMatModels, autoProd, facePerLine, writer);
-
-    const Int64 bill = writer.Write(firm);
-    if (bill == 0) throw Exception(rtl::Format("Pos-%d: the bill was not stored", {vEntry.PosID}));
-    BuildBillVoucher(vEntry, writer, bill);
-    return bill;
 }
 
-void TvqposSyncer::BuildBillVoucher(TvqposEntryInfo& vEntry, TBilWriter& vWriter, Int64 vBill) {
-    TkvcSQLTransaction& firm = *FAgent.Transaction();
+void TvqposSyncer::BuildBillVoucher(TvqposEntryInfo& vEntry, TBilWriter& vWriter, Int64 vBill,
+                                    const std::vector<std::pair<Integer, Currency>>& vBanks) {
+    vWriter.WriteVoucher(*FAgent.Transaction(), vBill, *FMatClasses, FAccExpenses);
+    TAccAgent& accounting = vqpsAccounting();
+    for (const TPaymentInfo& payment : BillPayments(vEntry, vWriter, vBill, vBanks))
+        (void)vqaClasses::WritePayment(accounting, payment);
+}
+
+std::vector<TPaymentInfo> TvqposSyncer::BillPayments(const TvqposEntryInfo& vEntry, TBilWriter& vWriter, Int64 vBill,
+                                                     const std::vector<std::pair<Integer, Currency>>& vBanks) const {
     TstcBaseBillMuniment* kind = vWriter.GetBilMunItem();
     const TVqePosesRec& point = vEntry.Pos.Data;
     const Integer cash = FirstOf({point.AccCash, kind != nullptr ? kind->AccCash() : 0});
-    vWriter.WriteVoucher(firm, vBill, *FMatClasses, FAccExpenses);
-    TAccAgent* accounting = vqaClasses::AccAgent();
-    if (accounting == nullptr) throw Exception("The points' payments need the accounting agent");
-
     TPaymentInfo info;
     info.Jur = vWriter.Journal();
     info.RefID = vBill;
@@ -367,13 +569,14 @@ void TvqposSyncer::BuildBillVoucher(TvqposEntryInfo& vEntry, TBilWriter& vWriter
     info.Cur = vWriter.Cur();
     info.Equ = vWriter.Equ();
     info.Date = vEntry.Date;
+    std::vector<TPaymentInfo> payments;
     const auto pay = [&](Integer vMun, Integer vBenefit, Integer vMove, Currency vValue, const std::string& vNote) {
-        info.Mun = vMun;
-        info.AccBenefit = vBenefit;
-        info.AccMove = vMove;
-        info.Value = vValue;
-        info.Note = vNote;
-        (void)vqaClasses::WritePayment(*accounting, info);
+        TPaymentInfo& payment = payments.emplace_back(info);
+        payment.Mun = vMun;
+        payment.AccBenefit = vBenefit;
+        payment.AccMove = vMove;
+        payment.Value = vValue;
+        payment.Note = vNote;
     };
 
     if (vEntry.Cash != Currency()) {
@@ -382,16 +585,11 @@ void TvqposSyncer::BuildBillVoucher(TvqposEntryInfo& vEntry, TBilWriter& vWriter
         pay(cashKind->ID(), vWriter.Account(), cash, vEntry.AbsCash(), {});
     }
 
-    std::unique_ptr<TkvcSQLCommand> banks = CreateCMD(firm);
-    banks->SetSQLText(sBankPayments);
-    kvFields::WriteAsString(banks->Param("IDs"), vEntry.IDs);
-    while (CurlCMD(*banks)) {
-        TPaymentMuniment* bankKind = PayMuniment(FieldInteger(*banks, "CpayMuniment"));
+    for (const auto& [munimentOfPoint, value] : vBanks) {
+        TPaymentMuniment* bankKind = PayMuniment(munimentOfPoint);
         if (bankKind == nullptr) continue;
-        pay(bankKind->ID(), vWriter.Account(), FirstOf({bankKind->AccMove(), point.AccCash}),
-            FieldMoney(*banks, "CpayValue"), {});
+        pay(bankKind->ID(), vWriter.Account(), FirstOf({bankKind->AccMove(), point.AccCash}), value, {});
     }
-    banks.reset();
 
     if (vEntry.Round != Currency() && point.AttachMuniment != 0) {
         Integer benefit = vWriter.Account();
@@ -407,16 +605,14 @@ void TvqposSyncer::BuildBillVoucher(TvqposEntryInfo& vEntry, TBilWriter& vWriter
         pay(returnKind->ID(), vWriter.Account(), cash, vEntry.AbsCashReturn(),
             "[" + prmLangs::_("syncplug->msgCashReturn") + "]");
     }
+    return payments;
 }
 
-Int64 TvqposSyncer::SyncVoucher(TvqposEntryInfo& vEntry) {
-    if (vEntry.Paid == Currency()) return 0;
+TPaymentInfo TvqposSyncer::VoucherPayment(const TvqposEntryInfo& vEntry) const {
     TPaymentMuniment* kind = PayMuniment(vEntry.PayMunID());
     if (kind == nullptr)
         throw Exception(rtl::Format("Pos-%d[%s - %d]: no payment kind",
                                     {vEntry.PosID, dasClasses::vqposKindStr(vEntry.Muniment), vEntry.Muniment}));
-    TAccAgent* accounting = vqaClasses::AccAgent();
-    if (accounting == nullptr) throw Exception("The points' payments need the accounting agent");
     TPaymentInfo info;
     info.Mun = kind->ID();
     info.Value = vEntry.AbsPaid();
@@ -428,7 +624,13 @@ Int64 TvqposSyncer::SyncVoucher(TvqposEntryInfo& vEntry) {
     info.Date = vEntry.Date;
     info.Cur = vEntry.Cur;
     info.Equ = vEntry.Equ;
-    const Int64 payment = vqaClasses::WritePayment(*accounting, info);
+    return info;
+}
+
+Int64 TvqposSyncer::SyncVoucher(TvqposEntryInfo& vEntry) {
+    if (vEntry.Paid == Currency()) return 0;
+    const TPaymentInfo info = VoucherPayment(vEntry);
+    const Int64 payment = vqaClasses::WritePayment(vqpsAccounting(), info);
     if (payment == 0) throw Exception(rtl::Format("Pos-%d: the payment was not stored", {vEntry.PosID}));
     return payment;
 }

@@ -249,6 +249,37 @@ TEST_F(TvqposPostTest, ReceiptsPaymentsAndSpendingsBecomeOnePaymentEachStampedIn
     EXPECT_EQ(VouchersBalance(), "2 vouchers, 0 unbalanced");
 }
 
+TEST_F(TvqposPostTest, APassOfBillsAndAReceiptStampsEachStagedBillWithItsOwnGroupsDocumentAndEachBillTakesItsOwnCards) {
+    // Two days' sales, each partly by card, and a receipt, posted in one pass.
+    const Int64 monday = Stage({.Total = "115.0000", .Paid = "115.0000", .Bank = "115.0000"});
+    Line(monday, 3, "SUG-1", "2", "115.0000");
+    Pay(monday, posCard, true, "115.0000");
+    const Int64 receipt = Stage({.Kind = 11, .Paid = "98765432109.8765"});
+    const Int64 tuesday =
+        Stage({.Date = "2026-03-02 09:15", .Total = "57.5000", .Paid = "57.5000", .Cash = "37.5000", .Bank = "20.0000"});
+    Line(tuesday, 3, "SUG-1", "1", "57.5000");
+    Pay(tuesday, posCash, false, "37.5000");
+    Pay(tuesday, posCard, true, "20.0000");
+    Post();
+
+    ASSERT_EQ(Bills(), "2");
+    const auto billOf = [&](const char* vDay) {
+        return Psql("select \"BilID\" from \"Bills\" where \"BilID\" <> 900 and \"BilDate\"::date = '" +
+                    std::string(vDay) + "'");
+    };
+    const std::string first = billOf("2026-03-01");
+    const std::string second = billOf("2026-03-02");
+    EXPECT_EQ(Payments(first), "42:115.0000:501:601");
+    EXPECT_EQ(Payments(second), "40:37.5000:501:600 42:20.0000:501:601");
+    const std::string paid = Psql("select \"PayID\" from \"Payments\" where \"PayValue\" = 98765432109.8765");
+    EXPECT_EQ(Psql("select string_agg(coalesce(\"CpblBilID\", 0) || '/' || coalesce(\"CpblPayID\", 0), ',' order by "
+                   "array_position(array[" +
+                   std::to_string(monday) + ", " + std::to_string(receipt) + ", " + std::to_string(tuesday) +
+                   "]::bigint[], \"CpblID\")) from \"VqposBills\""),
+              first + "/0,0/" + paid + "," + second + "/0");
+    EXPECT_EQ(VouchersBalance(), "6 vouchers, 0 unbalanced");
+}
+
 TEST_F(TvqposPostTest, AGroupWhosePointLacksTheKindStaysStagedAndTheOthersPost) {
     Line(Stage({.Pos = 4, .Kind = 2, .Total = "-11.5000"}), 3, "SUG-1", "-1", "-11.5000");
     Line(Stage({.Pos = 3, .Total = "11.5000"}), 3, "SUG-1", "1", "11.5000");
