@@ -88,7 +88,9 @@ void TkvrCell::Bind(TkvrLayout* ALayout, TkvrDesignCell* ADesignCell, TkvrRefere
         FBoundToReference = true;
         return;
     }
-    if (const void* shared = kvrLists::PoolIntern(this, &binding, sizeof binding)) {
+    // The cells of a column share one binding, found by the design cell (or the layout) alone.
+    const void* key = ADesignCell != nullptr ? static_cast<const void*>(ADesignCell) : ALayout;
+    if (const void* shared = kvrLists::PoolIntern(this, &binding, sizeof binding, key)) {
         LeafValues().Pointer = shared;
         return;
     }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -47,9 +48,26 @@ void TkvrFetch::Reset() {
     FFields.clear();
 }
 
+namespace {
+
+// Whether the field's name is Name: the same literal, or the same text,
+// read no further than the first byte that differs (a name's length is
+// taken only once its bytes match).
+// Names mostly differ in their first byte, which is read without a call.
+bool IsNamed(const char* FieldName, const char* Name) {
+    return FieldName == Name || (FieldName[0] == Name[0] && std::strcmp(FieldName, Name) == 0);
+}
+bool IsNamed(const char* FieldName, std::string_view Name) {
+    if (Name.empty()) return FieldName[0] == '\0';
+    return FieldName[0] == Name[0] && std::strncmp(FieldName, Name.data(), Name.size()) == 0 &&
+           std::strlen(FieldName) == Name.size();
+}
+
+} // namespace
+
 void TkvrFetch::PutField(const char* Name, Int64 Value, TkvrField::TKind Kind) {
     for (TkvrField& field : FFields)
-        if (std::string_view(field.Name) == Name) {
+        if (IsNamed(field.Name, Name)) {
             field.Value = Value;
             field.Kind = Kind;
             return;
@@ -59,7 +77,7 @@ void TkvrFetch::PutField(const char* Name, Int64 Value, TkvrField::TKind Kind) {
 
 const TkvrField* TkvrFetch::FindField(std::string_view Name) const {
     for (const TkvrField& field : FFields)
-        if (field.Name == Name) return &field;
+        if (IsNamed(field.Name, Name)) return &field;
     return nullptr;
 }
 
@@ -177,8 +195,9 @@ Int64 TkvrRecord::Stored(size_t Position) const {
 }
 
 std::optional<TkvrField> TkvrRecord::Find(std::string_view Name) const {
-    for (size_t i = 0; i < Count(); ++i)
-        if (Shape().Names[i] == Name) return Field(i);
+    const TkvrRecordShape& shape = Shape();
+    for (size_t i = 0; i < shape.Count(); ++i)
+        if (IsNamed(shape.Names[i], Name)) return Field(i);
     return std::nullopt;
 }
 

@@ -126,6 +126,15 @@ public:
     // hash in a small table before the table of all.
     const void* Intern(const void* Data, size_t Size) { return FValues.Intern(*this, Data, Size); }
 
+    // The same, the copy last answered under Key looked at first.
+    const void* Intern(const void* Key, const void* Data, size_t Size) {
+        TKeyed& keyed = FKeyed[(reinterpret_cast<uintptr_t>(Key) >> 3) * 0x9E3779B97F4A7C15ULL >> (64 - KeyedBits)];
+        if (keyed.Key == Key && keyed.Size == Size && SameBytes(keyed.Copy, Data, Size)) return keyed.Copy;
+        const void* copy = FValues.Intern(*this, Data, Size);
+        keyed = {Key, copy, Size};
+        return copy;
+    }
+
     // The same for a text of the column Column, among that column's texts.
     // A column's texts stop being kept once when most of them come once only
     // (a column of keys), so that its table does not cost more than the
@@ -210,9 +219,17 @@ private:
                                                     0xFF51AFD7ED558CCDULL, 0xC4CEB9FE1A85EC53ULL,
                                                     0xBF58476D1CE4E5B9ULL, 0x94D049BB133111EBULL};
         uint64_t hash = Size * 0x2545F4914F6CDD1DULL;
-        for (size_t at = 0, place = 0; at < Size; at += 8, place = (place + 1) & 7) {
+        size_t at = 0;
+        size_t place = 0;
+        // Whole words read as such; the last part word, if any, padded with zeros.
+        for (; at + 8 <= Size; at += 8, place = (place + 1) & 7) {
+            uint64_t word;
+            std::memcpy(&word, Bytes + at, 8);
+            hash += (word ^ (word >> 29)) * multipliers[place];
+        }
+        if (at < Size) {
             uint64_t word = 0;
-            std::memcpy(&word, Bytes + at, std::min<size_t>(8, Size - at));
+            std::memcpy(&word, Bytes + at, Size - at);
             hash += (word ^ (word >> 29)) * multipliers[place];
         }
         hash ^= hash >> 32;
@@ -423,6 +440,15 @@ private:
         return *FLastTexts;
     }
 
+    // The copies last answered by key, one a slot by the key's hash.
+    static constexpr unsigned KeyedBits = 6;
+    struct TKeyed {
+        const void* Key = nullptr;
+        const void* Copy = nullptr;
+        size_t Size = 0;
+    };
+    TKeyed FKeyed[size_t(1) << KeyedBits];
+
     std::atomic<int64_t> FLive{OwnerHold};
     int64_t FMade = 0; // the nodes made while the owner holds the pool
     bool FAbandoned = false;
@@ -496,10 +522,11 @@ void* kvrLists::PoolBytes(const TkvrNode* Node, size_t Size, size_t Align) {
     return pool != nullptr ? pool->AllocateBytes(Size, Align) : nullptr;
 }
 
-const void* kvrLists::PoolIntern(const TkvrNode* Node, const void* Data, size_t Size) {
+const void* kvrLists::PoolIntern(const TkvrNode* Node, const void* Data, size_t Size, const void* Key) {
     if (Size > LargestInterned) return nullptr;
     TNodePool* pool = PoolForValues(Node);
-    return pool != nullptr ? pool->Intern(Data, Size) : nullptr;
+    if (pool == nullptr) return nullptr;
+    return Key != nullptr ? pool->Intern(Key, Data, Size) : pool->Intern(Data, Size);
 }
 
 const char* kvrLists::PoolInternText(const TkvrNode* Node, std::string_view Text, const void* Column) {

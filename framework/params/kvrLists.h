@@ -116,9 +116,12 @@ void* PoolBytes(const TkvrNode* Node, size_t Size, size_t Align = 1);
 // The pool's one copy of the Size bytes at Data (at most LargestInterned;
 // aligned as any value of that size), made on first asking: the many nodes
 // of a report that hold the same small value point at one copy. nullptr as
-// for PoolBytes.
+// for PoolBytes. Key, when given, names what the value is asked for (the
+// design cell of a column's cells, whose binding is asked for again for
+// every row): the copy last answered under that key is looked at first,
+// found by the key alone where the bytes would be hashed.
 constexpr size_t LargestInterned = 64;
-const void* PoolIntern(const TkvrNode* Node, const void* Data, size_t Size);
+const void* PoolIntern(const TkvrNode* Node, const void* Data, size_t Size, const void* Key = nullptr);
 // The same for a text of a node (at most LargestInterned bytes), which is
 // never written in place. The texts of one column (Column: the cells'
 // design cell, or nullptr for none) are kept once apart from the others':

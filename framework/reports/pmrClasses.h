@@ -630,6 +630,9 @@ protected:
     // else the request handler.
     void DoRequest(TkvrCell* Cell) override;
     TkvrDesignCell* DoCreateDesignCell(TkvrDesignRow* Row) override;
+    // Gives a cell its bound request's data number (the part that fits 32
+    // bits), before DoReadRequest reads its value: SetAsData here.
+    virtual void DoSetRequestData(TkvrCell* Cell, Integer Data) { Cell->SetAsData(Data); }
     virtual void DoReadRequest(TkvrCell* /*Cell*/) {}
 
 private:

@@ -11,6 +11,7 @@
 #include "platform/rtl/rtlStrings.h"
 
 #include <cmath>
+#include <typeinfo>
 
 // A report of a million rows makes as many text and data cells as it has
 // rows: they stay within a leaf's bytes and one word more on 64-bit systems.
@@ -220,6 +221,12 @@ std::string TpmrDoubleReportCell::DoGetDisplayText() const {
 
 std::unique_ptr<TkvrCell> TpmrTextLayout::CreateCell(TkvrRow*) {
     return rtl::New<TpmrTextReportCell>();
+}
+void TpmrTextLayout::DoSetRequestData(TkvrCell* Cell, Integer Data) {
+    const std::type_info& type = typeid(*Cell);
+    if (type == typeid(TpmrTextReportCell) || type == typeid(TpmrColorTextCell) || type == typeid(TpmrJsonReportCell))
+        return;
+    TpmrLayout::DoSetRequestData(Cell, Data);
 }
 void TpmrTextLayout::DoReadRequest(TkvrCell* Cell) {
     Cell->SetAsString(RefRequest()->GetAsString());

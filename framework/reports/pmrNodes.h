@@ -169,6 +169,12 @@ public:
 
 protected:
     std::unique_ptr<TkvrCell> CreateCell(TkvrRow* Row) override;
+    // The engine's text cells keep their data as their text (SetAsData
+    // writes the number as text), which DoReadRequest then sets whole: they
+    // are given none first, which spared a text made, set and kept for
+    // every cell. Other cells get it as ever. A layout below whose
+    // DoReadRequest leaves or reads the text it found gives it back.
+    void DoSetRequestData(TkvrCell* Cell, Integer Data) override;
     void DoReadRequest(TkvrCell* Cell) override;
 };
 

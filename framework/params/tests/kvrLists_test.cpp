@@ -596,6 +596,23 @@ TEST(kvrLists, ValuesOfPooledNodesKeepTheirBytesInThePoolOnlyWhereItIsInUse) {
         EXPECT_NE(second, first);
         EXPECT_EQ(static_cast<const TThree*>(first)->C, -5000000000);
         EXPECT_EQ(static_cast<const TThree*>(second)->C, 5000000000);
+
+        // Under a key the copy is still the one of the bytes asked for: the
+        // one made without a key, whatever was asked under that key or
+        // under the many keys between.
+        EXPECT_EQ(kvrLists::PoolIntern(pooled, &one, sizeof one, &one), first);
+        EXPECT_EQ(kvrLists::PoolIntern(pooled, &other, sizeof other, &one), second);
+        EXPECT_EQ(kvrLists::PoolIntern(pooled, &one, sizeof one, &one), first);
+        std::vector<int> keys(300);
+        for (int i = 0; i < 300; ++i) {
+            const TThree passing{&keys[i], nullptr, 9007199254740993LL + i};
+            const auto* copy = static_cast<const TThree*>(kvrLists::PoolIntern(pooled, &passing, sizeof passing, &keys[i]));
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->C, passing.C);
+            EXPECT_EQ(kvrLists::PoolIntern(pooled, &passing, sizeof passing), copy);
+            EXPECT_EQ(kvrLists::PoolIntern(pooled, &one, sizeof one, &keys[(i * 7) % 300]), first);
+        }
+        EXPECT_EQ(kvrLists::PoolIntern(pooled, &one, sizeof one, &keys[0]), first);
     }
     // Another pool keeps a copy of its own.
     kvrLists::TNodePoolOwner another;

@@ -3,6 +3,7 @@
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkForms.h"
@@ -446,6 +447,54 @@ TEST(pmrClasses, RequestKeysReachTheCellWithAll64Bits) {
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->DataID(), key);
     }
+}
+
+namespace {
+
+// A text request: each cell of its layout gets its line's name as text and
+// its line's 64-bit key as data.
+class TNameRequest : public TpmrRequest {
+public:
+    TNameRequest(TpmrCustomReport* AReport, const std::string& AName, TTestReport* ATest)
+        : TpmrRequest(AReport, AName), FReport(ATest) {}
+    std::string GetAsString() override { return FReport->Current().Name; }
+    Int64 GetAsData() override { return FReport->Current().ID; }
+
+private:
+    TTestReport* FReport;
+};
+
+} // namespace
+
+// A text cell's data is its text: the request's text is what the cell holds
+// and what its data reads, whatever the key; the key reaches DataID whole.
+// Past the first thousands of cells the column's texts, keys that come once
+// each, are no longer kept once by the pool, and still read back.
+TEST(pmrClasses, TextRequestsSetTheWholeTextOfTheirCells) {
+    std::vector<TTestLine> lines = {{7, "42"},
+                                    {5000000000LL, "9000000123"},
+                                    {2147483647, ""},
+                                    {-9223372036854775807LL, "شركة النور للتجارة والمقاولات العامة، فرع المنطقة الشرقية"},
+                                    {9, "-2147483648"}};
+    for (Int64 n = 0; n < 6000; ++n)
+        lines.push_back({7000000000LL + n, std::to_string(9000000000LL + n)});
+    auto report = MakeReport(lines);
+    report->AddCell(report->Detail, 0, "Name");
+    report->OnRequests = [](TTestReport& Report) { Report.AddRequest<TNameRequest>("Name", &Report); };
+    report->Generate();
+    size_t at = 0;
+    for (TkvrRow* row = report->Items()->First(); row != nullptr; row = row->Next()) {
+        if (row->Section() != report->Detail) continue;
+        ASSERT_LT(at, lines.size());
+        const TTestLine& line = lines[at++];
+        TkvrCell* cell = row->First();
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->AsString(), line.Name) << line.ID;
+        EXPECT_EQ(cell->DataID(), line.ID);
+        Integer number = 0;
+        EXPECT_EQ(cell->AsData(), rtl::TryStrToInt(line.Name, number) ? number : 0) << line.Name;
+    }
+    EXPECT_EQ(at, lines.size());
 }
 
 TEST(pmrClasses, RowDataOfFillRowDataReadsBackExactly) {
