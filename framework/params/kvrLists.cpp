@@ -209,6 +209,18 @@ private:
         }
     }
 
+    template <typename T> static T Load(const unsigned char* At) {
+        T value;
+        std::memcpy(&value, At, sizeof value);
+        return value;
+    }
+    // The 1 to 7 bytes at At as one word, read without a call: where there
+    // are four or more, the first four and the last four (which may overlap).
+    static uint64_t PartWord(const unsigned char* At, size_t Count) {
+        if (Count >= 4) return Load<uint32_t>(At) | uint64_t(Load<uint32_t>(At + Count - 4)) << 32;
+        return At[0] | uint64_t(At[Count >> 1]) << 8 | uint64_t(At[Count - 1]) << 16;
+    }
+
     // Each word of the bytes is mixed with a multiplier of its place and
     // the results summed, so that the multiplications do not wait on each
     // other (a binding's three words, a short text's two to eight: a report
@@ -221,15 +233,14 @@ private:
         uint64_t hash = Size * 0x2545F4914F6CDD1DULL;
         size_t at = 0;
         size_t place = 0;
-        // Whole words read as such; the last part word, if any, padded with zeros.
+        // Whole words read as such, then the bytes of a last part word
+        // (the size is in the hash already).
         for (; at + 8 <= Size; at += 8, place = (place + 1) & 7) {
-            uint64_t word;
-            std::memcpy(&word, Bytes + at, 8);
+            const uint64_t word = Load<uint64_t>(Bytes + at);
             hash += (word ^ (word >> 29)) * multipliers[place];
         }
         if (at < Size) {
-            uint64_t word = 0;
-            std::memcpy(&word, Bytes + at, Size - at);
+            const uint64_t word = PartWord(Bytes + at, Size - at);
             hash += (word ^ (word >> 29)) * multipliers[place];
         }
         hash ^= hash >> 32;
@@ -291,19 +302,22 @@ private:
         size_t FCount = 0;
     };
 
-    // Whether the Size bytes at A and B are the same, word by word.
+    // Whether the Size bytes at A and B are the same, word by word (the
+    // last word read where it ends, over bytes compared before), without a
+    // call for the bytes past the last whole word.
     static bool SameBytes(const void* A, const void* B, size_t Size) {
         const auto* a = static_cast<const unsigned char*>(A);
         const auto* b = static_cast<const unsigned char*>(B);
-        size_t at = 0;
-        for (; at + 8 <= Size; at += 8) {
-            uint64_t x = 0;
-            uint64_t y = 0;
-            std::memcpy(&x, a + at, 8);
-            std::memcpy(&y, b + at, 8);
-            if (x != y) return false;
+        if (Size >= 8) {
+            for (size_t at = 0; at + 8 < Size; at += 8)
+                if (Load<uint64_t>(a + at) != Load<uint64_t>(b + at)) return false;
+            return Load<uint64_t>(a + Size - 8) == Load<uint64_t>(b + Size - 8);
         }
-        return std::memcmp(a + at, b + at, Size - at) == 0;
+        if (Size >= 4)
+            return Load<uint32_t>(a) == Load<uint32_t>(b) && Load<uint32_t>(a + Size - 4) == Load<uint32_t>(b + Size - 4);
+        for (size_t at = 0; at < Size; ++at)
+            if (a[at] != b[at]) return false;
+        return true;
     }
 
     // The next Size bytes at a multiple of Align in the latest block, or in

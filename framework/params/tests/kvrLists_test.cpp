@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -623,6 +624,37 @@ TEST(kvrLists, ValuesOfPooledNodesKeepTheirBytesInThePoolOnlyWhereItIsInUse) {
         const void* copy = kvrLists::PoolIntern(elsewhere.get(), &one, sizeof one);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(kvrLists::PoolIntern(pooled, &one, sizeof one), nullptr) << "the first pool is not in use here";
+    }
+}
+
+// Values of every size up to the largest kept once: equal bytes share one
+// copy, and bytes that differ in any one place, at any size, get their own.
+TEST(kvrLists, ValuesKeptOnceAreFoundByAllTheirBytesAtEverySize) {
+    kvrLists::TNodePoolOwner owner;
+    std::unique_ptr<TkvrLinkNodes> list;
+    {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        list = rtl::New<TkvrLinkNodes>();
+        (void)list->Add();
+    }
+    const kvrLists::TPoolBytesScope values(owner.Pool());
+    TkvrNode* node = list->First();
+    for (size_t size = 1; size <= kvrLists::LargestInterned; ++size) {
+        SCOPED_TRACE(size);
+        std::vector<unsigned char> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<unsigned char>(0xA5 ^ (i * 37) ^ size);
+        const void* copy = kvrLists::PoolIntern(node, bytes.data(), size);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(std::memcmp(copy, bytes.data(), size), 0);
+        for (size_t at = 0; at < size; ++at) {
+            std::vector<unsigned char> other = bytes;
+            other[at] ^= 0x01;
+            const void* otherCopy = kvrLists::PoolIntern(node, other.data(), size);
+            ASSERT_NE(otherCopy, copy) << "differs at " << at;
+            EXPECT_EQ(std::memcmp(otherCopy, other.data(), size), 0);
+            EXPECT_EQ(kvrLists::PoolIntern(node, bytes.data(), size), copy);
+        }
     }
 }
 
