@@ -314,7 +314,8 @@ private:
             return Load<uint64_t>(a + Size - 8) == Load<uint64_t>(b + Size - 8);
         }
         if (Size >= 4)
-            return Load<uint32_t>(a) == Load<uint32_t>(b) && Load<uint32_t>(a + Size - 4) == Load<uint32_t>(b + Size - 4);
+            return Load<uint32_t>(a) == Load<uint32_t>(b) &&
+                   Load<uint32_t>(a + Size - 4) == Load<uint32_t>(b + Size - 4);
         for (size_t at = 0; at < Size; ++at)
             if (a[at] != b[at]) return false;
         return true;

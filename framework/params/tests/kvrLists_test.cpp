@@ -607,7 +607,8 @@ TEST(kvrLists, ValuesOfPooledNodesKeepTheirBytesInThePoolOnlyWhereItIsInUse) {
         std::vector<int> keys(300);
         for (int i = 0; i < 300; ++i) {
             const TThree passing{&keys[i], nullptr, 9007199254740993LL + i};
-            const auto* copy = static_cast<const TThree*>(kvrLists::PoolIntern(pooled, &passing, sizeof passing, &keys[i]));
+            const auto* copy =
+                static_cast<const TThree*>(kvrLists::PoolIntern(pooled, &passing, sizeof passing, &keys[i]));
             ASSERT_NE(copy, nullptr);
             EXPECT_EQ(copy->C, passing.C);
             EXPECT_EQ(kvrLists::PoolIntern(pooled, &passing, sizeof passing), copy);

@@ -471,11 +471,12 @@ private:
 // Past the first thousands of cells the column's texts, keys that come once
 // each, are no longer kept once by the pool, and still read back.
 TEST(pmrClasses, TextRequestsSetTheWholeTextOfTheirCells) {
-    std::vector<TTestLine> lines = {{7, "42"},
-                                    {5000000000LL, "9000000123"},
-                                    {2147483647, ""},
-                                    {-9223372036854775807LL, "شركة النور للتجارة والمقاولات العامة، فرع المنطقة الشرقية"},
-                                    {9, "-2147483648"}};
+    std::vector<TTestLine> lines = {
+        {7, "42"},
+        {5000000000LL, "9000000123"},
+        {2147483647, ""},
+        {-9223372036854775807LL, "شركة النور للتجارة والمقاولات العامة، فرع المنطقة الشرقية"},
+        {9, "-2147483648"}};
     for (Int64 n = 0; n < 6000; ++n)
         lines.push_back({7000000000LL + n, std::to_string(9000000000LL + n)});
     auto report = MakeReport(lines);

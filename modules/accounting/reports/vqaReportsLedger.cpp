@@ -118,6 +118,10 @@ void TrepAccLedger::DoInitLayouts(TpmrGroups* AGroups) {
     const auto text = [this](std::function<std::string(const TLedgerCacheItem&)> vValue) {
         return [this, vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsString(vValue(*FRecord)); };
     };
+    // A text the line or its voucher holds, set from where it lies (no copy a cell).
+    const auto stored = [this](std::function<const std::string&(const TLedgerCacheItem&)> vValue) {
+        return [this, vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsString(vValue(*FRecord)); };
+    };
     const auto money = [this](std::function<Currency(const TLedgerCacheItem&)> vValue) {
         return [this, vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsCurrency(vValue(*FRecord)); };
     };
@@ -154,12 +158,14 @@ void TrepAccLedger::DoInitLayouts(TpmrGroups* AGroups) {
     add("Vouchers", dataClass, "JurMuniment",
         named([](const TLedgerCacheItem& v) { return v.Voucher->JurMuniment; }, kind));
     add("Vouchers", dateClass, "VouDate", date([](const TLedgerCacheItem& v) { return v.Voucher->VouDate; }));
-    add("Vouchers", textClass, "VouNote", text([](const TLedgerCacheItem& v) { return v.Voucher->VouNote; }));
-    add("Vouchers", textClass, "VouDoc", text([](const TLedgerCacheItem& v) { return v.Voucher->VouDoc; }));
+    add("Vouchers", textClass, "VouNote",
+        stored([](const TLedgerCacheItem& v) -> const std::string& { return v.Voucher->VouNote; }));
+    add("Vouchers", textClass, "VouDoc",
+        stored([](const TLedgerCacheItem& v) -> const std::string& { return v.Voucher->VouDoc; }));
     add("Vouchers", LayoutClassOf<TpmrBooleanLayout>(), "VouIsHold",
         [this](TkvrCell* vCell) { vCell->SetAsBoolean(FRecord->Voucher->VouIsHold); });
     add("Vouchers", textClass, "JurMunNumber",
-        text([](const TLedgerCacheItem& v) { return v.Voucher->VouMunNumber; }));
+        stored([](const TLedgerCacheItem& v) -> const std::string& { return v.Voucher->VouMunNumber; }));
     add("Vouchers", dateClass, "JurDate", date([](const TLedgerCacheItem& v) { return v.Voucher->JurDate; }));
     add("Vouchers", dateClass, "VouCreateDate",
         date([](const TLedgerCacheItem& v) { return v.Voucher->VouCreateDate; }));
@@ -176,9 +182,12 @@ void TrepAccLedger::DoInitLayouts(TpmrGroups* AGroups) {
         }));
     add("Vouchers", moneyClass, "ItmDebit", money([](const TLedgerCacheItem& v) { return v.ItmDebit; }));
     add("Vouchers", moneyClass, "ItmCredit", money([](const TLedgerCacheItem& v) { return v.ItmCredit; }));
-    add("Vouchers", textClass, "ItmNote", text([](const TLedgerCacheItem& v) { return v.ItmNote; }));
-    add("Vouchers", textClass, "ItmDoc", text([](const TLedgerCacheItem& v) { return v.ItmDoc; }));
-    add("Vouchers", textClass, "ItmDescriptors", text([](const TLedgerCacheItem& v) { return v.ItmDescriptors; }));
+    add("Vouchers", textClass, "ItmNote",
+        stored([](const TLedgerCacheItem& v) -> const std::string& { return v.ItmNote; }));
+    add("Vouchers", textClass, "ItmDoc",
+        stored([](const TLedgerCacheItem& v) -> const std::string& { return v.ItmDoc; }));
+    add("Vouchers", textClass, "ItmDescriptors",
+        stored([](const TLedgerCacheItem& v) -> const std::string& { return v.ItmDescriptors; }));
     add("Vouchers", moneyClass, "SumBalance",
         [this](TkvrCell* vCell) { vCell->SetAsCurrency(FSumBalance.GetValue()); });
     add("AccSummary", moneyClass, "SaccDebit",
