@@ -111,14 +111,17 @@ class CompileGateQueue(unittest.TestCase):
         with open(self.ledger, "w") as out:
             out.write("".join(line + "\n" for line in lines))
 
-    def gate(self, need, **more):
+    def gate(self, need, command="echo compiled", **more):
         environment = dict(os.environ, KV_COMPILE_GATE_LEDGER=self.ledger, KV_COMPILE_GATE_MEMINFO=self.meminfo,
                            KV_COMPILE_MARGIN_MIB="0", KV_COMPILE_MEMORY_MIB=str(need), **more)
         environment.pop("KV_COMPILE_GATE_PEAKS", None)
         environment.pop("KV_COMPILE_GATE_SLOTS", None)
         environment.update(more)
-        return subprocess.Popen([GATE, "sh", "-c", "echo compiled"], env=environment, stdout=subprocess.PIPE,
+        return subprocess.Popen([GATE, "sh", "-c", command], env=environment, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True)
+
+    def wake_pipes(self):
+        return sorted(name for name in os.listdir(self.folder) if ".wake." in name)
 
     def assert_still_waits(self, gate):
         with self.assertRaises(subprocess.TimeoutExpired):
@@ -163,6 +166,28 @@ class CompileGateQueue(unittest.TestCase):
         self.end(running)
         self.assert_compiles(queued)
 
+
+    def test_a_compile_that_ends_starts_the_next_and_no_wake_pipe_is_left(self):
+        # Each waiting compile has a pipe the one ending wakes it by; none is left behind, by a
+        # compile that started after waiting nor by one stopped while it waited.
+        marks = os.path.join(self.folder, "marks")
+        go = os.path.join(self.folder, "go")
+        first = self.gate(1, f"echo first >>{marks}; while [ ! -e {go} ]; do sleep 0.05; done; echo ended >>{marks}; "
+                          "echo compiled", KV_COMPILE_GATE_SLOTS="1")
+        while not os.path.exists(marks):
+            time.sleep(0.05)
+        second = self.gate(1, f"echo second >>{marks}; echo compiled", KV_COMPILE_GATE_SLOTS="1")
+        stopped = self.gate(1, KV_COMPILE_GATE_SLOTS="1")
+        self.assert_still_waits(stopped)
+        self.assertEqual(len(self.wake_pipes()), 2)
+        stopped.terminate()
+        stopped.communicate(timeout=20)
+        open(go, "w").close()
+        self.assert_compiles(first)
+        self.assert_compiles(second)
+        with open(marks) as given:
+            self.assertEqual(given.read().split(), ["first", "ended", "second"])
+        self.assertEqual(self.wake_pipes(), [])
 
     def test_a_compile_that_may_run_again_counts_the_others_growth_at_half_beside_the_largest(self):
         # 3,000 MiB available beside two running compiles that may each grow by about 1,000 MiB: all
