@@ -163,4 +163,28 @@ inline void FirstRuns(const std::string& vName, TvqeSession* vSession, const std
     std::fflush(stdout);
 }
 
+// With KV_BENCH_COLD, after both sides posted one document and stored the
+// same rows: FirstRuns of the form's post and of psql's script, each post of
+// a document typed before its restart (typing is not timed in the warm runs
+// either; the form posted last browses that document). Nothing otherwise.
+inline void FormPosts(const std::string& vName, const benchPostgre::TFormPost& vForm) {
+    if (!Enabled()) return;
+    benchPostgre::ComparePosts(vForm);
+    const benchPostgre::TScriptFile script(vForm.Script());
+    const std::string firm = benchPostgre::DatabaseInfo(vForm.Database);
+    bool typed = false;
+    const auto typeNew = [&vForm, &typed] {
+        if (!typed) vForm.NewDocument();
+        typed = true;
+    };
+    typeNew();
+    FirstRuns(
+        vName, CoreSession(),
+        [&vForm, &typed] {
+            typed = false;
+            if (vForm.Post() == 0) throw std::runtime_error("the form posted nothing");
+        },
+        [&script, &firm] { benchPostgre::Psql(firm, {"-f", script.Path()}); }, typeNew);
+}
+
 } // namespace benchCold

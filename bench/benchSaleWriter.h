@@ -18,6 +18,7 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchFirm.h"
 #include "bench/benchPostgre.h"
 
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace benchSaleWriter {
@@ -196,7 +198,7 @@ struct TWriterPost {
     std::string Name;    // "bills", in the message of other rows
     std::string Kind;    // "bill", in the message of the same rows
     Integer Lines = 0;
-    std::function<void()> LogIn;
+    std::function<TvqeSession*()> LogIn; // the writer's session
     std::function<Int64()> Write;
     std::function<std::string()> Script;
     std::function<std::string(Int64)> StoredRows;
@@ -223,7 +225,7 @@ inline Int64 PsqlWrite(const TWriterPost& vPost) {
 inline void CompareWrites(const TWriterPost& vPost) {
     static bool compared = false;
     if (compared) return;
-    vPost.LogIn();
+    TvqeSession* session = vPost.LogIn();
     const Int64 ours = vPost.Write();
     const Int64 peer = PsqlWrite(vPost);
     const std::string a = vPost.StoredRows(ours);
@@ -233,6 +235,15 @@ inline void CompareWrites(const TWriterPost& vPost) {
     std::printf("the writer and psql store the same %s of %d lines, serials and taxes and its voucher\n",
                 vPost.Kind.c_str(), vPost.Lines);
     compared = true;
+    // With KV_BENCH_COLD, one save of each side on a server just restarted.
+    const benchPostgre::TScriptFile script(vPost.Script());
+    const std::string firm = benchPostgre::DatabaseInfo(vPost.Database);
+    benchCold::FirstRuns(
+        "the " + vPost.Kind + " writer", session,
+        [&vPost] {
+            if (vPost.Write() == 0) throw std::runtime_error("the writer wrote nothing");
+        },
+        [&script, &firm] { benchPostgre::Psql(firm, {"-f", script.Path()}); });
 }
 
 // The writer's side: a save each time.

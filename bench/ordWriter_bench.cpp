@@ -194,7 +194,7 @@ std::string StoredRows(Int64 vOrder) {
 
 const benchSaleWriter::TWriterPost& WriterPost() {
     static const benchSaleWriter::TWriterPost post{
-        kDatabase, "Orders", "OrdID", "orders", "order", kLines, [] { (void)Session(); }, WriteThroughLibrary,
+        kDatabase, "Orders", "OrdID", "orders", "order", kLines, [] { return &Session(); }, WriteThroughLibrary,
         PsqlScript, StoredRows};
     return post;
 }

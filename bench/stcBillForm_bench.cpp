@@ -43,6 +43,7 @@
 #include "platform/toolkit/tkForms.h"
 
 #include "bench/benchLineForms.h"
+#include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -168,11 +169,23 @@ const benchPostgre::TFormPost& FormPost() {
     return form;
 }
 
+// With KV_BENCH_COLD, one post of each side first, each on a server just
+// restarted (the new document typed before the restart, as in the warm runs).
+void ColdPosts() {
+    static const bool done = [] {
+        benchCold::FormPosts("the bill form's post", FormPost());
+        return true;
+    }();
+    (void)done;
+}
+
 void BM_BillFormPost(benchmark::State& State) {
+    ColdPosts();
     benchPostgre::RunFormPosts(State, FormPost());
 }
 
 void BM_PsqlBillScript(benchmark::State& State) {
+    ColdPosts();
     benchPostgre::RunPsqlPosts(State, FormPost());
 }
 

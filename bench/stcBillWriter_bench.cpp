@@ -190,7 +190,7 @@ std::string StoredRows(Int64 vBill) {
 
 const benchSaleWriter::TWriterPost& WriterPost() {
     static const benchSaleWriter::TWriterPost post{
-        kDatabase, "Bills", "BilID", "bills", "bill", kLines, [] { (void)Session(); }, WriteThroughLibrary,
+        kDatabase, "Bills", "BilID", "bills", "bill", kLines, [] { return &Session(); }, WriteThroughLibrary,
         PsqlScript, StoredRows};
     return post;
 }

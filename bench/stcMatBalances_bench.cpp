@@ -27,6 +27,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -147,6 +148,12 @@ void Compared() {
         const std::map<Integer, std::string> peer = PeerSums();
         if (ours.size() != 10000 || ours != peer) throw std::runtime_error("the library and psql give other balances");
         std::printf("the library and psql give the same balances of the 10,000 materials over 1,000,000 lines\n");
+        TMatBuffers& materials = Materials();
+        const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+        benchCold::FirstRuns(
+            "the material balances", &Session(),
+            [&materials] { stcClasses::FillMatBalances(materials, materials.Params()); },
+            [&firm] { benchPostgre::Psql(firm, {"-At", "-o", "/dev/null", "-c", kPeerSQL}); });
         return true;
     }();
     (void)compared;

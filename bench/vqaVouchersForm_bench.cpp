@@ -200,23 +200,7 @@ const benchPostgre::TFormPost& FormPost() {
 // restarted (the new voucher typed before the restart, as in the warm runs).
 void ColdPosts() {
     static const bool done = [] {
-        const benchPostgre::TFormPost& post = FormPost();
-        if (!benchCold::Enabled()) return true;
-        (void)Form();
-        TvqeSession* session = benchCold::CoreSession();
-        const benchPostgre::TScriptFile script(post.Script());
-        // Each round's post is of a voucher typed before its restart; the
-        // voucher posted last round leaves the form browsing it.
-        const auto typeNewVoucher = [&post] {
-            if (Form().DBState() != dbsNew) post.NewDocument();
-        };
-        typeNewVoucher();
-        benchCold::FirstRuns(
-            "the voucher form's post", session, [&post] { benchmark::DoNotOptimize(post.Post()); },
-            [&script] {
-                benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-f", script.Path()});
-            },
-            typeNewVoucher);
+        benchCold::FormPosts("the voucher form's post", FormPost());
         return true;
     }();
     (void)done;
