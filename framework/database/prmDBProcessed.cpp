@@ -17,6 +17,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+#include <vector>
 
 // --- TprmSQLProcessed -------------------------------------------------------------------------
 
@@ -35,6 +40,73 @@ bool IsNamePart(char C) {
 // UTF-8 Text.
 Integer Utf16Position(const std::string& Text, size_t Index) {
     return static_cast<Integer>(rtl::Utf16Length(std::string_view(Text).substr(0, Index))) + 1;
+}
+
+// What the scan of one statement text gives: the processed text and its
+// markers in order (each occurrence's number and name).
+struct TParamLayout {
+    std::string SQL;
+    std::vector<std::pair<Integer, std::string>> Marks;
+};
+
+// The layouts of the statement texts scanned so far, by text, shared by the
+// commands of every connection and thread: a writer that makes a new command
+// of the same text for every document has it scanned once. A text that does
+// not scan is not kept (it raises at each parse). The layouts are forgotten
+// all at once when they pass kMaxTexts texts or kMaxBytes bytes, so that
+// texts that write their values in never fill the memory.
+class TParamLayouts {
+public:
+    static TParamLayouts& Instance() {
+        static TParamLayouts layouts;
+        return layouts;
+    }
+
+    std::shared_ptr<const TParamLayout> Find(const std::string& Text, const std::string& ParamChar,
+                                             Integer Options) const {
+        std::shared_lock lock(FLock);
+        const auto found = FByText.find(Text);
+        if (found == FByText.end()) return nullptr;
+        for (const TKept& kept : found->second)
+            if (kept.Options == Options && kept.ParamChar == ParamChar) return kept.Layout;
+        return nullptr;
+    }
+
+    void Keep(const std::string& Text, const std::string& ParamChar, Integer Options,
+              std::shared_ptr<const TParamLayout> Layout) {
+        const size_t bytes = Text.size() + Layout->SQL.size();
+        if (bytes > kMaxBytes) return;
+        std::unique_lock lock(FLock);
+        if (FByText.size() >= kMaxTexts || FBytes + bytes > kMaxBytes) {
+            FByText.clear();
+            FBytes = 0;
+        }
+        std::vector<TKept>& kept = FByText[Text];
+        for (const TKept& one : kept)
+            if (one.Options == Options && one.ParamChar == ParamChar) return;
+        kept.push_back({ParamChar, Options, std::move(Layout)});
+        FBytes += bytes;
+    }
+
+private:
+    static constexpr size_t kMaxTexts = 4096;
+    static constexpr size_t kMaxBytes = size_t{16} << 20;
+
+    struct TKept {
+        std::string ParamChar;
+        Integer Options;
+        std::shared_ptr<const TParamLayout> Layout;
+    };
+
+    mutable std::shared_mutex FLock;
+    std::unordered_map<std::string, std::vector<TKept>> FByText;
+    size_t FBytes = 0;
+};
+
+// The options that change a layout, as one number.
+Integer LayoutOptions(TkvcParseSQLOptions Options) {
+    return (Options.Contains(psoGenerateParams) ? 1 : 0) | (Options.Contains(psoAddParamsID) ? 2 : 0) |
+           (Options.Contains(psoAddParamsNames) ? 4 : 0);
 }
 
 } // namespace
@@ -60,16 +132,33 @@ void TprmSQLProcessed::Clear() {
 
 void TprmSQLProcessed::ParseSQL(TkvcSQLCommand& Command, TkvcParseSQLOptions Options) {
     const std::string whole = Command.SQL().Text();
-    if (rtl::Trim(whole).empty()) throw EprmException("Empty SQL to parse!");
+    const bool scanned = !Options.Contains(psoNoParams) && Command.ProcessSQL();
+    TkvcSQLConnection* connection = scanned ? Command.Connection() : nullptr;
+    const std::string paramChar = connection != nullptr ? connection->GetParamChar() : "?";
+    const Integer layoutOptions = LayoutOptions(Options);
+    // A text kept was not empty and scanned without fault.
+    std::shared_ptr<const TParamLayout> layout =
+        scanned ? TParamLayouts::Instance().Find(whole, paramChar, layoutOptions) : nullptr;
+    if (layout == nullptr && rtl::Trim(whole).empty()) throw EprmException("Empty SQL to parse!");
     Clear();
-    if (Options.Contains(psoNoParams) || !Command.ProcessSQL()) {
+    if (!scanned) {
         // The text goes to the engine as written; the parameters stay.
         AddSQL(whole);
         return;
     }
-    TkvcSQLConnection* connection = Command.Connection();
-    const std::string paramChar = connection != nullptr ? connection->GetParamChar() : "?";
-    Scan(rtl::Trim(whole) + " ", paramChar, Options);
+    if (layout != nullptr) {
+        AddSQL(layout->SQL);
+        for (const auto& [id, name] : layout->Marks)
+            Add(id, name, -1);
+    } else {
+        Scan(rtl::Trim(whole) + " ", paramChar, Options);
+        auto made = std::make_shared<TParamLayout>();
+        made->SQL = GetSQL();
+        made->Marks.reserve(static_cast<size_t>(Count()));
+        for (const TkvcSQLName* name : *this)
+            made->Marks.emplace_back(name->ID, name->Name);
+        TParamLayouts::Instance().Keep(whole, paramChar, layoutOptions, std::move(made));
+    }
 
     Command.Params().Clear();
     Command.Binds().Clear();

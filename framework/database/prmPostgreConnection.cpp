@@ -17,6 +17,12 @@ bool FirstBoolean(TkvcSQLCommand& Command) {
     return kvFields::ReadAsBoolean(Command.Fields()->Items(0));
 }
 
+// A result of at most this many bytes (a few blocks of libpq's: a statement's
+// answer of some rows) is freed where it is let go, which costs less than
+// waking the pool's worker for it; a larger one goes to the worker, so that
+// no caller waits on freeing the rows of a large answer.
+constexpr size_t kFreedInPlace = 16 * 1024;
+
 bool AdvisoryAnswer(TkvcSQLTransaction& Transaction, std::string_view Function, Integer Key1, Integer Key2) {
     std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(
         "select " + std::string(Function) + "(" + std::to_string(Key1) + ", " + std::to_string(Key2) + ")");
@@ -61,6 +67,11 @@ std::unique_ptr<TkvcSQLTransaction> TprmPGConnection::DoCreateTransaction() {
 
 void TprmPGConnection::DoClearStatement(PGresult*& Result) {
     PGresult* handed = std::exchange(Result, nullptr);
+    if (handed == nullptr) return;
+    if (kvcPGHeader::PQresultMemorySize && kvcPGHeader::PQresultMemorySize(handed) <= kFreedInPlace) {
+        kvcPGHeader::PQclear(handed);
+        return;
+    }
     pmpClasses::NewPoolObject<TFreeStatementPool>(handed);
 }
 

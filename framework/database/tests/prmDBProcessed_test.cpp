@@ -12,8 +12,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using prmdbtest::TPGDatabase;
@@ -138,6 +140,77 @@ TEST_F(TprmSQLProcessedOnPG, RaisesForTextItCannotParse) {
         std::unique_ptr<TProcessedCommand> command = Command(c.SQL);
         EXPECT_EQ(kvtest::MessageOf<EprmException>([&] { command->ParseSQL(c.Options); }), c.Message);
     }
+}
+
+TEST_F(TprmSQLProcessedOnPG, EveryCommandOfATextGetsItsLayoutAndParametersOfItsOwn) {
+    // The first command of each text scans it; the later ones, of every option set, answer the same.
+    const char* sql = "insert into t (a, b, c) values (?a, ?b, ?a || 'ع?') /* ?d */ returning ?\"e f\"";
+    struct TCase {
+        TkvcParseSQLOptions Options;
+        const char* Processed;
+        std::vector<std::string> Binds;
+    };
+    const TCase cases[] = {
+        {{psoAddParamsID},
+         "insert into t (a, b, c) values ($1, $2, $3 || 'ع?') /* ?d */ returning $4 ",
+         {"a", "b", "a", "e f"}},
+        {{psoAddParamsNames},
+         "insert into t (a, b, c) values ($a, $b, $a || 'ع?') /* ?d */ returning $ ",
+         {"a", "b", "a", "e f"}},
+        {{}, "insert into t (a, b, c) values ($, $, $ || 'ع?') /* ?d */ returning $ ", {"a", "b", "a", "e f"}},
+        {{psoNoParams}, "insert into t (a, b, c) values (?a, ?b, ?a || 'ع?') /* ?d */ returning ?\"e f\"\n", {}},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::to_string(round) + ": " + c.Processed);
+            std::unique_ptr<TProcessedCommand> command = Command(sql);
+            command->ParseSQL(c.Options);
+            EXPECT_EQ(command->ProcessedSQL().GetSQL(), c.Processed);
+            EXPECT_EQ(BindsOf(command->Binds()), c.Binds);
+            std::vector<Integer> numbers;
+            for (const TkvcSQLName* name : command->ProcessedSQL())
+                numbers.push_back(name->ID);
+            EXPECT_EQ(numbers, c.Binds.empty() ? std::vector<Integer>{} : std::vector<Integer>({1, 2, 3, 4}));
+            if (c.Binds.empty()) continue;
+            EXPECT_EQ(NamesOf(command->Params()), std::vector<std::string>({"a", "b", "e f"}));
+            // The binds of one name share that command's one parameter.
+            EXPECT_EQ(command->Binds().Items(0)->Param(), command->Binds().Items(2)->Param());
+            EXPECT_EQ(command->Binds().Items(0)->Param(), command->Params().Param("a"));
+        }
+    }
+    // A text that does not scan raises at each parse, also after a good text's layouts.
+    for (int round = 0; round < 3; ++round) {
+        std::unique_ptr<TProcessedCommand> command = Command("select 'abc");
+        EXPECT_EQ(kvtest::MessageOf<EprmException>([&] { command->ParseSQL({psoAddParamsID}); }),
+                  "EOF in string detected: 12");
+    }
+}
+
+TEST_F(TprmSQLProcessedOnPG, CommandsOnSeveralThreadsGetTheLayoutsOfTheirTexts) {
+    // Each thread parses its own commands (made here) of texts the others parse at the same time.
+    constexpr int Threads = 4, Texts = 20, Rounds = 5;
+    const auto sqlOf = [](int N) { return "select ?a" + std::to_string(N) + ", ?b, ?a" + std::to_string(N); };
+    std::vector<std::vector<std::unique_ptr<TProcessedCommand>>> commands(Threads);
+    for (int i = 0; i < Threads; ++i)
+        for (int k = 0; k < Texts * Rounds; ++k)
+            commands[static_cast<size_t>(i)].push_back(Command(sqlOf((k + i * 7) % Texts).c_str()));
+    std::atomic<int> wrong{0};
+    const auto parse = [&](int I) {
+        for (int k = 0; k < Texts * Rounds; ++k) {
+            const std::string n = std::to_string((k + I * 7) % Texts);
+            TProcessedCommand& command = *commands[static_cast<size_t>(I)][static_cast<size_t>(k)];
+            command.ParseSQL({psoAddParamsID});
+            if (command.ProcessedSQL().GetSQL() != "select $1, $2, $3 " ||
+                BindsOf(command.Binds()) != std::vector<std::string>({"a" + n, "b", "a" + n}))
+                ++wrong;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Threads; ++i)
+        threads.emplace_back(parse, i);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(TprmSQLProcessed, ACommandRunsItsProcessedTextWithBoundValues) {

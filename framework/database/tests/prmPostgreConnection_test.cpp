@@ -54,6 +54,33 @@ void WaitForNotifications(TprmPGConnection& Connection, TStrings& List) {
     }
 }
 
+// Keeps the pool's worker waiting from its making until Release (or its end),
+// so that nothing queued meanwhile runs.
+class TBusyWorker {
+public:
+    TBusyWorker() {
+        std::shared_future<void> released = FRelease.get_future().share();
+        pmpClasses::NewPoolObject<TProcPool>([this, released] {
+            FBusy.set_value();
+            released.wait();
+        });
+        FBusy.get_future().wait();
+    }
+    ~TBusyWorker() { Release(); }
+    TBusyWorker(const TBusyWorker&) = delete;
+    TBusyWorker& operator=(const TBusyWorker&) = delete;
+    void Release() {
+        if (FReleased) return;
+        FReleased = true;
+        FRelease.set_value();
+    }
+
+private:
+    std::promise<void> FBusy;
+    std::promise<void> FRelease;
+    bool FReleased = false;
+};
+
 } // namespace
 
 // --- settings and options -------------------------------------------------------------------------------
@@ -253,16 +280,7 @@ TEST(TprmPGConnection, ResultsAreFreedOnThePoolAfterTheCommandLetsThemGo) {
     TpoolServices& pool = pmpClasses::poolServices();
     ASSERT_TRUE(pool.WaitForIdle(10000));
 
-    // The worker waits until the test lets it go, so nothing queued meanwhile runs.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> busy;
-    pmpClasses::NewPoolObject<TProcPool>([released, &busy] {
-        busy.set_value();
-        released.wait();
-    });
-    busy.get_future().wait();
-
+    TBusyWorker worker;
     std::unique_ptr<TprmPGTransaction> transaction = connection->CreateTransaction();
     std::unique_ptr<TkvcSQLCommand> command =
         transaction->CreateCommand("select repeat('x', 1000) from generate_series(1, 50)");
@@ -275,10 +293,47 @@ TEST(TprmPGConnection, ResultsAreFreedOnThePoolAfterTheCommandLetsThemGo) {
     EXPECT_EQ(static_cast<TprmPGCommand&>(*command).Statement(), nullptr) << "the command no longer refers to it";
     EXPECT_TRUE(pool.FindName<TFreeStatementPool>("PGStatment")) << "queued, not freed on this thread";
 
-    release.set_value();
+    worker.Release();
     ASSERT_TRUE(pool.WaitForIdle(10000));
     EXPECT_FALSE(pool.FindName<TFreeStatementPool>("PGStatment"));
     // The connection goes on with new results.
+    EXPECT_EQ(Scalar(*connection, "select 'after'"), "after");
+}
+
+TEST(TprmPGConnection, AShortResultIsFreedWhereItIsLetGoAndALongOneOnThePool) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    std::unique_ptr<TprmPGConnection> connection = Open(db);
+    TpoolServices& pool = pmpClasses::poolServices();
+    struct TCase {
+        const char* SQL;
+        int Rows;
+        bool Pooled;
+    };
+    const TCase cases[] = {
+        {"select 1", 1, false},
+        {"select n, 'مريض رقم ' || n from generate_series(1, 20) n", 20, false},
+        {"select repeat('x', 100) from generate_series(1, 40)", 40, false},
+        {"select repeat('x', 1000) from generate_series(1, 50)", 50, true},
+        {"select repeat('ع', 20000)", 1, true},
+        {"select n from generate_series(1, 5000) n", 5000, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.SQL);
+        ASSERT_TRUE(pool.WaitForIdle(10000));
+        TBusyWorker worker;
+        {
+            std::unique_ptr<TprmPGTransaction> transaction = connection->CreateTransaction();
+            std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(c.SQL);
+            int rows = 0;
+            while (command->Fetch())
+                ++rows;
+            EXPECT_EQ(rows, c.Rows);
+            EXPECT_EQ(static_cast<TprmPGCommand&>(*command).Statement(), nullptr);
+        }
+        EXPECT_EQ(pool.FindName<TFreeStatementPool>("PGStatment"), c.Pooled);
+    }
+    ASSERT_TRUE(pool.WaitForIdle(10000));
     EXPECT_EQ(Scalar(*connection, "select 'after'"), "after");
 }
 
