@@ -136,6 +136,25 @@ protected:
         return text;
     }
 
+    // Two vouchers besides the fixture's, of a large amount and of the
+    // smallest, both to the fourth decimal (987654321.0123 to the bank on
+    // 15 March, 0.0001 from the cash to it on 15 February); answers the
+    // AcshID of the balance sheet, stored.
+    Integer StoreBudgetWithEdgeAmounts() {
+        Voucher(4, "2024-03-15", "201", 12, 21, "987654321.0123");
+        Voucher(5, "2024-02-15", "null", 12, 11, "0.0001");
+        return Store(*TSheetsEngine::CreateSheetBudget());
+    }
+
+    // Header row vIndex of a run and its detail rows, each ending in a line
+    // break; empty when the run has no such row.
+    static std::string HeaderRows(const std::string& vText, Integer vIndex) {
+        const size_t start = vText.find("H" + std::to_string(vIndex) + ":");
+        if (start == std::string::npos) return std::string();
+        const size_t end = vText.find("\nH", start);
+        return vText.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+    }
+
     // A design of one group with the values 0, 5 and -3.
     static std::unique_ptr<TSheetItem> ValuesDesign() {
         auto root = rtl::New<TSheetItem>();
@@ -372,12 +391,7 @@ TEST_F(vqaSheetReportsTest, EachPeriodShowsTheBalancesAtItsEnd) {
                                                        {"FromDate", TValue::From(Day(2024, 1, 31))},
                                                        {"ToDate", TValue::From(Day(2024, 4, 15))}}));
     const std::string text = Run(*report, {"FromDate"}, {"SheetName", "SheetValue"});
-    const auto period = [&text](Integer vIndex) {
-        const size_t start = text.find("H" + std::to_string(vIndex) + ":");
-        if (start == std::string::npos) return std::string();
-        const size_t end = text.find("\nH", start);
-        return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    };
+    const auto period = [&text](Integer vIndex) { return HeaderRows(text, vIndex); };
     // January's voucher alone by the end of February; February's and
     // March's join it by the end of March.
     EXPECT_NE(period(0).find("\n  أصول 1000 خصوم 1000\n"), std::string::npos) << text;
@@ -402,9 +416,7 @@ TEST_F(vqaSheetReportsTest, EachPeriodShowsTheBalancesAtItsEnd) {
 // a design of one column.
 TEST_F(vqaSheetReportsTest, EachColumnSideBySideShowsItsOwnDayMonthAndYearAmounts) {
     ASSERT_NE(LogIn(), nullptr);
-    Voucher(4, "2024-03-15", "201", 12, 21, "987654321.0123");
-    Voucher(5, "2024-02-15", "null", 12, 11, "0.0001");
-    const Integer budget = Store(*TSheetsEngine::CreateSheetBudget());
+    const Integer budget = StoreBudgetWithEdgeAmounts();
     std::unique_ptr<TSheetItem> assets = TSheetsEngine::CreateSheetBudget();
     assets->Delete(1);
     const Integer oneColumn = Store(*assets);
@@ -462,5 +474,51 @@ TEST_F(vqaSheetReportsTest, EachColumnSideBySideShowsItsOwnDayMonthAndYearAmount
                                                   std::pair{"accounts->msgYear", c.Year}})
                 expected.push_back(prmLangs::_(message) + " [" + number + "]");
         EXPECT_EQ(titles, expected);
+    }
+}
+
+// The date cells of every period count to the statement date, the one their
+// titles name: January's and February's rows print the day's and the month's
+// amounts of 15 March and the year's up to it, as March's row does (the bank's
+// from February, where the balance sheet first lists it), whether the
+// periods' balances come from one statement or from one a period.
+TEST_F(vqaSheetReportsTest, EveryPeriodsDayMonthAndYearCellsCountToTheStatementDate) {
+    ASSERT_NE(LogIn(), nullptr);
+    const Integer budget = StoreBudgetWithEdgeAmounts();
+    const std::string cash = "    11 – الصندوق ", bank = "    12 – المصرف ";
+    // A row and the first period that lists it: the bank has no balance
+    // before its first line, on 15 February.
+    const std::vector<std::pair<std::string, Integer>> rows = {
+        {"أصول 0 0 0 خصوم 0 0 0", 0},
+        {cash + "75 75 824.4999     21 – رأس المال -987654396.0123 -987654396.0123 -987655396.0123", 0},
+        {bank + "987654321.0123 987654321.0123 987654571.5124  0 0 0", 1}};
+    const struct {
+        const char* Name;
+        std::vector<std::pair<std::string, TValue>> More;
+        bool AtOnce;
+    } cases[] = {
+        {"one statement", {}, true},
+        {"a statement a period", {{"FilterCurrency", TValue::From(true)}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::pair<std::string, TValue>> more = {{"Period", TValue::From(Integer(2))},
+                                                            {"FromDate", TValue::From(Day(2024, 1, 1))},
+                                                            {"ToDate", TValue::From(Day(2024, 3, 15))}};
+        more.insert(more.end(), c.More.begin(), c.More.end());
+        auto report = rtl::New<TrepDateSheets>(Params(budget, more));
+        const std::string text = Run(*report, {"FromDate"}, {"SheetName", "SheetDateValue"});
+        EXPECT_EQ(report->PeriodBalances() != nullptr, c.AtOnce);
+        EXPECT_EQ(HeaderRows(text, 3), "") << text;
+        for (Integer period = 0; period < 3; ++period) {
+            SCOPED_TRACE(period);
+            const std::string own = HeaderRows(text, period);
+            ASSERT_FALSE(own.empty()) << text;
+            for (const auto& [row, first] : rows) {
+                if (period >= first) {
+                    EXPECT_NE(own.find("\n  " + row + "\n"), std::string::npos) << row << "\n" << own;
+                }
+            }
+        }
     }
 }
