@@ -1,5 +1,6 @@
 #include "modules/accounting/grids/vqaGridsVouItems.h"
 
+#include "modules/accounting/agent/vqaClassesWriter.h"
 #include "modules/accounting/kinds/vqaClassesLookups.h"
 
 #include "core/session/vqeSessions.h"
@@ -545,27 +546,84 @@ TItmBand TvqaVouItemsGrid::ActiveBand() {
     return band;
 }
 
-void TvqaVouItemsGrid::PostBand(TkvcSQLCommand& vCommand, const TItmBand& vBand, Integer vNumber, Integer vFace) {
-    kvFields::WriteAsInteger(vCommand.Param("ItmNumber"), vNumber);
-    kvFields::WriteAsInteger(vCommand.Param("ItmFace"), vFace);
-    kvFields::WriteAsForeign(vCommand.Param("ItmAccount"), vBand.Account);
-    kvFields::WriteAsForeign(vCommand.Param("ItmBranch"), vBand.Branch);
-    kvFields::WriteAsForeign(vCommand.Param("ItmSubAccount"), vBand.SubAccount);
-    kvFields::WriteAsForeign(vCommand.Param("ItmBatch"), vBand.Batch);
-    kvFields::WriteAsForeign(vCommand.Param("ItmAccDealer"), vBand.AccDealer);
-    kvFields::WriteAsDate(vCommand.Param("ItmDate"), vBand.Date);
-    kvFields::WriteAsCurrency(vCommand.Param("ItmCurDebit"), vBand.CurDebit);
-    kvFields::WriteAsCurrency(vCommand.Param("ItmCurCredit"), vBand.CurCredit);
-    kvFields::WriteAsForeign(vCommand.Param("ItmCur"), vBand.Cur);
-    kvFields::WriteAsDouble(vCommand.Param("ItmEqu"), vBand.Equ);
-    // Four decimals, halves to even: an explicit base amount is kept as it is.
-    kvFields::WriteAsCurrency(vCommand.Param("ItmDebit"), Currency::FromDouble(vBand.Debit()));
-    kvFields::WriteAsCurrency(vCommand.Param("ItmCredit"), Currency::FromDouble(vBand.Credit()));
-    kvFields::WriteAsString(vCommand.Param("ItmDoc"), vBand.Doc);
-    kvFields::WriteAsString(vCommand.Param("ItmNote"), vBand.Note);
-    kvFields::WriteAsBoolean(vCommand.Param("ItmIsAuto"), vBand.Auto);
-    kvFields::WriteAsInteger(vCommand.Param("ItmKind"), vBand.Kind);
-    (void)vCommand.Execute(false);
+// The lines a write collects, each column one array: the voucher's lines go
+// in one insert, so that the lines' statement triggers (the accounts'
+// totals, the voucher's info, the journal's elements) run once a voucher
+// rather than once a line. Each value is the one a bound parameter of the
+// line's own insert stored: keys of 0 and no date are null, texts are kept
+// whole and an empty one is an empty text.
+struct TvqaVouItemsGrid::TWrittenLines {
+    TVouArrayText numbers, faces, dates, accounts, branches, subAccounts, batches, dealers, curs, equs, curDebits,
+        curCredits, debits, credits, notes, docs, kinds, autos;
+    Integer Count = 0;
+
+    void Add(const TItmBand& vBand, Integer vNumber, Integer vFace) {
+        numbers.Int(vNumber);
+        faces.Int(vFace);
+        // A date parameter of 0 stores the calendar's day 0.
+        if (vBand.Date.Value == 0)
+            dates.Text("1899-12-30");
+        else
+            dates.Date(vBand.Date);
+        accounts.Key(vBand.Account);
+        branches.Key(vBand.Branch);
+        subAccounts.Key(vBand.SubAccount);
+        batches.Key(vBand.Batch);
+        dealers.Key(vBand.AccDealer);
+        curs.Key(vBand.Cur);
+        equs.Double(vBand.Equ);
+        curDebits.Money(vBand.CurDebit);
+        curCredits.Money(vBand.CurCredit);
+        // Four decimals, halves to even: an explicit base amount is kept as it
+        // is; stored without the zeros a money parameter leaves out.
+        debits.Money(Currency::FromDouble(vBand.Debit()));
+        credits.Money(Currency::FromDouble(vBand.Credit()));
+        notes.Text(vBand.Note);
+        docs.Text(vBand.Doc);
+        kinds.Int(vBand.Kind);
+        autos.Bool(vBand.Auto);
+        ++Count;
+    }
+
+    // The voucher vID's lines, of kind vKind under journal vJournal.
+    void Write(TvqaVouItemsGrid& vGrid, Int64 vID, Integer vKind, Int64 vJournal) const {
+        if (Count == 0) return;
+        static const std::string sql =
+            "insert into \"VouItems\"(\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmJournal\", "
+            "\"ItmDate\", \"ItmAccount\", \"ItmBranch\", \"ItmSubAccount\", \"ItmBatch\", \"ItmAccDealer\", \"ItmCur\", "
+            "\"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmNote\", \"ItmDoc\", "
+            "\"ItmKind\", \"ItmIsAuto\")\r\n"
+            "select cast(?Master as bigint), l.n, l.f, cast(?Muniment as integer), cast(?Journal as bigint), l.d, l.acc, "
+            "l.brn, l.sba, l.btc, l.dlr, l.cur, l.equ, l.cdb, l.ccr, trim_scale(l.db), trim_scale(l.cr), coalesce(l.note, ''), "
+            "coalesce(l.doc, ''), l.kind, l.auto\r\n"
+            "from unnest(cast(?Numbers as integer[]), cast(?Faces as integer[]), cast(?Dates as date[]), "
+            "cast(?Accounts as integer[]), cast(?Branches as integer[]), cast(?SubAccounts as integer[]), "
+            "cast(?Batches as integer[]), cast(?Dealers as integer[]), cast(?Curs as integer[]), "
+            "cast(?Equs as double precision[]), cast(?CurDebits as numeric[]), cast(?CurCredits as numeric[]), "
+            "cast(?Debits as numeric[]), cast(?Credits as numeric[]), cast(?Notes as text[]), "
+            "cast(?Docs as text[]), cast(?Kinds as integer[]), cast(?Autos as boolean[])) "
+            "as l(n, f, d, acc, brn, sba, btc, dlr, cur, equ, cdb, ccr, db, cr, note, doc, kind, auto)";
+        std::unique_ptr<TkvcSQLCommand> command = vGrid.CreateCommand(TSQLText::Trusted(sql), "write");
+        kvFields::WriteAsInt64(command->Param("Master"), vID);
+        kvFields::WriteAsForeign(command->Param("Muniment"), vKind);
+        kvFields::WriteAsForeign(command->Param("Journal"), vJournal);
+        const std::pair<const char*, const TVouArrayText*> columns[] = {
+            {"Numbers", &numbers},   {"Faces", &faces},         {"Dates", &dates},
+            {"Accounts", &accounts}, {"Branches", &branches},   {"SubAccounts", &subAccounts},
+            {"Batches", &batches},   {"Dealers", &dealers},     {"Curs", &curs},
+            {"Equs", &equs},         {"CurDebits", &curDebits}, {"CurCredits", &curCredits},
+            {"Debits", &debits},     {"Credits", &credits},     {"Notes", &notes},
+            {"Docs", &docs},         {"Kinds", &kinds},         {"Autos", &autos}};
+        for (const auto& [name, values] : columns)
+            kvFields::WriteAsString(command->Param(name), values->Done());
+        (void)command->Execute(false);
+    }
+};
+
+void TvqaVouItemsGrid::PostBand(TkvcSQLCommand& /*vCommand*/, const TItmBand& vBand, Integer vNumber,
+                                Integer vFace) {
+    if (FWritten == nullptr) throw Exception("A voucher line is written only while its grid writes");
+    FWritten->Add(vBand, vNumber, vFace);
 }
 
 void TvqaVouItemsGrid::WriteBand(TkvcSQLCommand& vLines, TkvcSQLCommand& vDescriptors, TItmBand& vBand,
@@ -577,16 +635,21 @@ void TvqaVouItemsGrid::WriteBand(TkvcSQLCommand& vLines, TkvcSQLCommand& vDescri
 
 void TvqaVouItemsGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
     const TVouInfo info = ReadVouInfo(vParams);
+    // The lines' command stays the one the line writers are handed; the
+    // lines themselves go in one statement at the end.
     std::unique_ptr<TkvcSQLCommand> lines = CreateCommand(prmSQL::ForInsert("VouItems", vouLineFields()), "write");
     std::unique_ptr<TkvcSQLCommand> values = CreateCommand(
         prmSQL::ForInsert("DscData", {"DscdGuid", "DscdID", "DscdNumber", "DscdDescriptor", "DscdValue"}),
         "write the values of");
-    lines->Prepare();
     values->Prepare();
     TCustomMunimentItem* kind = MunItem();
-    kvFields::WriteAsInt64(lines->Param("ItmMaster"), vID);
-    kvFields::WriteAsForeign(lines->Param("ItmMuniment"), kind != nullptr ? kind->ID() : Muniment());
-    kvFields::WriteAsForeign(lines->Param("ItmJournal"), info.Journal);
+    const Integer kindID = kind != nullptr ? kind->ID() : Muniment();
+    TWrittenLines written;
+    FWritten = &written;
+    struct TEnd {
+        TWrittenLines*& Written;
+        ~TEnd() { Written = nullptr; }
+    } end{FWritten};
     kvFields::WriteAsString(values->Param("DscdGuid"), "VouItems");
     kvFields::WriteAsInt64(values->Param("DscdID"), vID);
     Integer number = 0;
@@ -600,6 +663,7 @@ void TvqaVouItemsGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>
         if (band.AccDealer == 0) band.AccDealer = info.AccDealer;
         WriteBand(*lines, *values, band, info, number, face);
     }
+    written.Write(*this, vID, kindID, info.Journal);
 }
 
 // ---------------------------------------------------------------- models

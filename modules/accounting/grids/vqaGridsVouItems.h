@@ -113,6 +113,9 @@ protected:
     // The active row as a line.
     virtual TItmBand ActiveBand();
     virtual void DoReadBand(TkvcSQLCommand& /*vCommand*/) {}
+    // Adds the line vBand as line vNumber of face vFace to the write under
+    // way (DoWriteGrid sends them all in one statement at its end); vCommand,
+    // the write's lines command, is not run.
     virtual void PostBand(TkvcSQLCommand& vCommand, const TItmBand& vBand, Integer vNumber, Integer vFace);
     virtual void WriteBand(TkvcSQLCommand& vLines, TkvcSQLCommand& vDescriptors, TItmBand& vBand,
                            const TVouInfo& vInfo, Integer& vNumber, Integer& vFace);
@@ -124,6 +127,10 @@ protected:
     bool RowIsEmpty(Integer vRow) const;
 
 private:
+    // The lines of the write under way, collected by PostBand.
+    struct TWrittenLines;
+    TWrittenLines* FWritten = nullptr;
+
     // Currency to base on the active row.
     void Recompute();
     // Base to currency and rate on the active row.

@@ -351,6 +351,38 @@ TEST_F(TVigGridTest, ALineOnTheVouchersDateAndDealerReadsEmptyAndIsWrittenBackWi
     EXPECT_EQ(StoredLines(), "0:100:40/0:2026-03-01:300:- 1:200:0/40:2026-03-09:300:-");
 }
 
+// The lines go in one statement: each keeps what it was typed with, a long
+// note whole, an empty document and note as empty texts, the keys it has not
+// (branch, dealer, sub-account, batch) as nulls, amounts at the edge of the
+// money range to four decimals.
+TEST_F(TVigGridTest, AWriteStoresEveryLinesTextsKeysAndAmountsAsTyped) {
+    std::string note;
+    for (int i = 0; i < 40; ++i) note += "دفعة مقدمة عن عقد التوريد ";
+    auto grid = Grid();
+    Line(*grid, 0, 100, "99999999999.9999");
+    grid->SetActiveRow(0);
+    grid->NoteCol->SetAsString(note);
+    grid->DocCol->SetAsString("سند ١٢/٢٠٢٦");
+    Line(*grid, 1, 200, "-99999999999.9999");
+    Line(*grid, 2, 201, "0.0001");
+    Line(*grid, 3, 202, "-0.0001");
+    grid->WriteGrid(cVigVoucher, Context());
+    EXPECT_EQ(Sql("select string_agg(concat_ws('|', \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmAccount\", "
+                  "\"ItmDebit\", \"ItmCredit\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmCur\", \"ItmEqu\", "
+                  "\"ItmBranch\" is null, \"ItmAccDealer\" is null, \"ItmSubAccount\" is null, \"ItmBatch\" is null, "
+                  "\"ItmJournal\" is null, \"ItmIsAuto\", \"ItmKind\", \"ItmDoc\" = '', \"ItmNote\" = '', "
+                  "to_char(\"ItmDate\", 'YYYY-MM-DD')), ' ' order by \"ItmNumber\") from \"VouItems\" where "
+                  "\"ItmMaster\" = " +
+                  std::to_string(cVigVoucher)),
+              "0|0|12|100|99999999999.9999|0|99999999999.9999|0.0000|1|1|t|t|t|t|t|f|0|f|f|2026-03-01 "
+              "1|0|12|200|0|99999999999.9999|0.0000|99999999999.9999|1|1|t|t|t|t|t|f|0|t|t|2026-03-01 "
+              "2|0|12|201|0.0001|0|0.0001|0.0000|1|1|t|t|t|t|t|f|0|t|t|2026-03-01 "
+              "3|0|12|202|0|0.0001|0.0000|0.0001|1|1|t|t|t|t|t|f|0|t|t|2026-03-01");
+    EXPECT_EQ(Sql("select \"ItmNote\" || '#' || \"ItmDoc\" from \"VouItems\" where \"ItmMaster\" = " +
+                  std::to_string(cVigVoucher) + " and \"ItmNumber\" = 0"),
+              note + "#سند ١٢/٢٠٢٦");
+}
+
 TEST_F(TVigGridTest, ResavingReplacesTheLinesDescriptorValues) {
     Exec("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscGuids\") values "
          "(62, 'رقم الشيك', 0, '{VouItems}')");
