@@ -96,12 +96,12 @@ void TmsrvData::SetmsrvInfo(const TmsrvInfo& vInfo) {
     FInfo = FmsrvInfo.srvInfo();
 }
 
-void TmsrvData::SetMatClasses(std::unique_ptr<TMatClassesItems> vClasses) {
+void TmsrvData::SetMatClasses(std::shared_ptr<const TMatClassesItems> vClasses) {
     FMatClasses = std::move(vClasses);
 }
 
-TMatClassesItems& TmsrvData::MatClasses() {
-    if (!FMatClasses) FMatClasses = std::make_unique<TMatClassesItems>(WriterAgent().GetTransaction());
+const TMatClassesItems& TmsrvData::MatClasses() {
+    if (!FMatClasses) FMatClasses = std::make_shared<TMatClassesItems>(WriterAgent().GetTransaction());
     return *FMatClasses;
 }
 
@@ -205,7 +205,7 @@ Int64 TmsrvData::WriteMedBill(const TSrvBillsRec& vBill, Int64 vTreatment, Integ
 
 std::string TmsrvData::TaxRowsValues(const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes,
                                      const std::string& vMaster) {
-    TMatClassesItems& classes = MatClasses();
+    const TMatClassesItems& classes = MatClasses();
     const TMatClassesItem* serviceClass = classes.GetMatClasses(static_cast<Integer>(vBill._Tag));
     std::string rows;
     ForEachPresentTax(vTaxes, [&](Integer vTax, Currency vValue) {

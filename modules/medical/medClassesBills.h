@@ -71,10 +71,11 @@ public:
     // Copies the settings; medService is left as it was.
     void SetmsrvInfo(const TmsrvInfo& vInfo);
     // The classes and taxes, read on first use and kept.
-    TMatClassesItems& MatClasses();
-    // Keeps vClasses (read by the caller, e.g. with another statement) as
-    // the classes and taxes in place of reading them on first use.
-    void SetMatClasses(std::unique_ptr<TMatClassesItems> vClasses);
+    const TMatClassesItems& MatClasses();
+    // Keeps vClasses (read by the caller, e.g. with another statement, and
+    // perhaps shared with other writers: nothing changes them) as the
+    // classes and taxes in place of reading them on first use.
+    void SetMatClasses(std::shared_ptr<const TMatClassesItems> vClasses);
 
     // The sum the bills written next carry, as a screen shows it (a sum
     // typed over a quantity), in place of price x quantity.
@@ -113,7 +114,7 @@ private:
 
     Integer FmedService = 0;
     TmsrvInfo FmsrvInfo;
-    std::unique_ptr<TMatClassesItems> FMatClasses;
+    std::shared_ptr<const TMatClassesItems> FMatClasses;
     std::optional<Currency> FGivenSum;
     TSrvBillsRec FWritten;
 };
@@ -161,7 +162,7 @@ TmsrvInfo ReadServiceInfo(TkvcSQLCommand& vCommand, Integer vService);
 struct TmedServiceFacts {
     TmsrvInfo Service;
     TDateTime Date = 0;
-    std::unique_ptr<TMatClassesItems> Classes;
+    std::shared_ptr<const TMatClassesItems> Classes;
 };
 // A writer of service vService; the caller's.
 std::unique_ptr<TmsrvData> CreatemsrvData(TmedAgent& vAgent, Integer vService);

@@ -60,6 +60,24 @@ Int64 InsertEntry(TmedAgent& vAgent, const TEntryRow& vRow, bool vWithTreatment,
     return kvFields::ReadAsInt64(command->Field("PteID"));
 }
 
+// The classes and taxes of the two texts of "viewMatClasses": the ones this
+// thread read last while the texts stay the same (a reception's log-ins read
+// the same texts one after the other), else read from the texts anew.
+std::shared_ptr<const TMatClassesItems> ClassesOf(const std::string& vTaxes, const std::string& vClasses) {
+    struct TLast {
+        std::string Taxes;
+        std::string Classes;
+        std::shared_ptr<const TMatClassesItems> Items;
+    };
+    thread_local TLast last;
+    if (last.Items == nullptr || last.Taxes != vTaxes || last.Classes != vClasses) {
+        auto items = std::make_shared<TMatClassesItems>(nullptr);
+        items->LoadFromText(vTaxes, vClasses);
+        last = {vTaxes, vClasses, std::move(items)};
+    }
+    return last.Items;
+}
+
 // A log-in's entry with what its check-up's bill is written from, in one
 // statement: the service vService's settings, the server's date (as the
 // session's ServerDate gives it) and the classes and taxes. The entry's id.
@@ -80,9 +98,8 @@ Int64 InsertEntryWithBillFacts(TmedAgent& vAgent, const TEntryRow& vRow, Int64 v
         vFacts.Service = medClasses::ReadServiceInfo(command, vService);
     const TDateTime now = kvFields::ReadAsDateTime(command.Field("ServerNow"));
     vFacts.Date = TDateTime(static_cast<double>(static_cast<Int64>(now.Value)));
-    vFacts.Classes = std::make_unique<TMatClassesItems>(nullptr);
-    vFacts.Classes->LoadFromText(kvFields::ReadAsString(command.Field("MatTaxes")),
-                                 kvFields::ReadAsString(command.Field("MatClasses")));
+    vFacts.Classes =
+        ClassesOf(kvFields::ReadAsString(command.Field("MatTaxes")), kvFields::ReadAsString(command.Field("MatClasses")));
     // Not closed: closing would drop the server's statement; its next run frees this answer.
     return kvFields::ReadAsInt64(command.Field("PteID"));
 }

@@ -156,6 +156,9 @@ TEST_F(TmedEntriesTest, ACheckUpIsBilledFromTheServiceAndItsClassAsTheyStandAtEa
          kEntryCheckup, "2000.0004|500.0001|225.0000|1725.0003|21:15.0000:225.0000|1725.0003"},
         {"the tax's rate changed since", "update \"MatTaxes\" set \"MtxRate\" = 5 where \"MtxID\" = 21", kAbdulrahman,
          kEntryCheckup, "2000.0004|500.0001|75.0000|1575.0003|21:5.0000:75.0000|1575.0003"},
+        {"the class's own rate over the tax's since",
+         "update \"MtcsTaxes\" set \"MstxRate\" = 10 where \"MstxTax\" = 21", kFatima, kEntryCheckup,
+         "2000.0004|500.0001|150.0000|1650.0003|21:10.0000:150.0000|1650.0003"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -185,7 +188,7 @@ TEST_F(TmedEntriesTest, ACheckUpIsBilledFromTheServiceAndItsClassAsTheyStandAtEa
     Commit();
     EXPECT_GT(unbilled.Entry, 0);
     EXPECT_EQ(unbilled.Bill, 0) << "no such service";
-    EXPECT_EQ(Sql("select count(*) || '/' || (select count(*) from \"PntEntry\") from \"SrvBills\""), "3/4");
+    EXPECT_EQ(Sql("select count(*) || '/' || (select count(*) from \"PntEntry\") from \"SrvBills\""), "4/5");
 }
 
 // A reception logs one patient after another in on the same statements,
