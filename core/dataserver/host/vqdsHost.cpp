@@ -1,33 +1,81 @@
 // The data server's host: reads its .conf (beside the program, named after
 // it, or the file given as the only argument), starts the server, prints
 // "listening <address>:<port>" and stops on SIGTERM or SIGINT.
+//
+// The stop signals are blocked in every thread, before the initialisers of
+// the libraries run (some start threads: the pool services' thread), so that
+// every thread inherits the mask, and taken by sigwaitinfo on the main
+// thread: no signal handler runs, and no thread meets a stop signal with the
+// default action, which would end the process at once. A
+// handler would not do: the Firebird client, once a session loads it, puts
+// handlers of its own for both signals in place of the program's (chaining
+// to them, with SA_RESTART) that wake a shutdown thread racing the server's
+// orderly stop; and under ThreadSanitizer a handler runs only when the thread
+// the signal reached next calls into the sanitizer, unless that thread waits
+// in a call the sanitizer counts as blocking, which read is not: the main
+// thread's read, restarted, never returned.
+//
+// The stop is bounded: once a stop signal came, the orderly stop has
+// StopGraceSeconds; when it is not done by then, or a second stop signal
+// comes, the host says so on the standard error and leaves at once with
+// status 1 (the databases roll back what their sessions left open).
 
 #include "core/dataserver/vqdsServer.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <exception>
+#include <thread>
 
 namespace {
 
-// Written by the signal handler, whichever thread the signal reaches
-// (libraries may start threads before main), read by main.
-int gStopPipe[2] = {-1, -1};
+constexpr int StopGraceSeconds = 20;
 
-void OnStopSignal(int) {
-    const char stop = 1;
-    [[maybe_unused]] const ssize_t written = ::write(gStopPipe[1], &stop, 1);
+sigset_t StopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    return signals;
 }
 
-void WaitForStopSignal() {
-    char stop = 0;
-    while (::read(gStopPipe[0], &stop, 1) < 0 && errno == EINTR) {
+// In the program's .preinit_array, which runs before any library's
+// initialisers (and before the sanitizers' interceptors are ready: the bare
+// system call).
+using TPreInit = void (*)(int, char**, char**);
+void BlockStopSignalsFirst(int, char**, char**) {
+    const sigset_t signals = StopSignals();
+    ::syscall(SYS_rt_sigprocmask, SIG_BLOCK, &signals, nullptr, _NSIG / 8);
+}
+[[gnu::used, gnu::section(".preinit_array")]] TPreInit BlockStopSignalsEntry = BlockStopSignalsFirst;
+
+// The stop signal taken.
+int WaitForStopSignal(const sigset_t& Signals) {
+    for (;;) {
+        const int signal = ::sigwaitinfo(&Signals, nullptr);
+        if (signal > 0) return signal;
     }
+}
+
+// On a thread of its own while the server stops: leaves the process when the
+// stop outlasts its grace or another stop signal comes.
+void BoundTheStop(sigset_t Signals) {
+    const timespec grace{StopGraceSeconds, 0};
+    int signal = -1;
+    while ((signal = ::sigtimedwait(&Signals, nullptr, &grace)) < 0 && errno == EINTR) {
+    }
+    if (signal > 0)
+        std::fprintf(stderr, "data server: signal %d while stopping: leaving at once\n", signal);
+    else
+        std::fprintf(stderr, "data server: the stop did not end within %d s: leaving without it\n", StopGraceSeconds);
+    std::fflush(nullptr);
+    ::_exit(1);
 }
 
 // The Firebird client, when a connection loaded it, is shut down; true
@@ -51,15 +99,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [config-file]\n", argv[0]);
         return 2;
     }
-    if (::pipe2(gStopPipe, O_CLOEXEC) != 0) {
-        std::perror("Cannot make pipe");
+    // Blocked already (BlockStopSignalsFirst); again for a loader that skips the .preinit_array.
+    const sigset_t stopSignals = StopSignals();
+    if (::pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr) != 0) {
+        std::perror("Cannot block the stop signals");
         return 1;
     }
-    struct sigaction action = {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
     try {
         auto server = rtl::New<TvqDBServer>(argc == 2 ? argv[1] : "");
@@ -69,7 +114,8 @@ int main(int argc, char** argv) {
         server->Start(true);
         std::printf("listening %s:%s\n", server->Bind().c_str(), server->UsedPort().c_str());
         std::fflush(stdout);
-        WaitForStopSignal();
+        WaitForStopSignal(stopSignals);
+        std::thread(BoundTheStop, stopSignals).detach();
         server->Stop();
         server.reset();
         if (ShutDownFirebirdClient()) {

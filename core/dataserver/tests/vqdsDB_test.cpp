@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -454,6 +455,53 @@ TEST_F(vqdsDBTest, RunsFirebirdCommandsPreparedOnceByHandle) {
     EXPECT_EQ(connection->NextID("t_ids"), 6);
     // The host that served Firebird still stops cleanly.
     EXPECT_EQ(Host->Stop(), 0);
+}
+
+// Once a session loaded the Firebird client into the host, both stop signals
+// still end it (the client library's own signal handling takes none of them),
+// with a client connected in the middle of a transaction, with the client gone
+// and, for SIGINT, on a host nobody used.
+TEST_F(vqdsDBTest, AHostThatServedFirebirdStopsOnEitherSignalWithItsClientConnectedOrGone) {
+    kvctest::TFBServer fb;
+    if (!fb.Ready()) GTEST_SKIP() << "no Firebird server could be started";
+    const std::string path = vqdstest::CreateFirebirdDatabase(fb, "stops.fdb");
+    enum class TClient { Never, Connected, Gone };
+    const struct {
+        int Signal;
+        TClient Client;
+        const char* Name;
+    } cases[] = {{SIGTERM, TClient::Connected, "SIGTERM, a client in a transaction"},
+                 {SIGTERM, TClient::Gone, "SIGTERM, the client gone"},
+                 {SIGINT, TClient::Connected, "SIGINT, a client in a transaction"},
+                 {SIGINT, TClient::Never, "SIGINT, never used"}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.Name);
+        Host = std::make_unique<THost>();
+        ASSERT_GT(Host->Port, 0);
+        std::unique_ptr<TvqdsFBConnection> connection;
+        std::unique_ptr<TkvcSQLTransaction> transaction;
+        if (item.Client != TClient::Never) {
+            connection = Open<TvqdsFBConnection>(path);
+            connection->SetPort(fb.Port());
+            connection->SetUserName("SYSDBA");
+            connection->SetPassword(fb.Password);
+            connection->Connect();
+            transaction = connection->CreateTransaction();
+            transaction->Start();
+            EXPECT_EQ(Rows(*transaction, "select count(*) from rdb$database"),
+                      (std::vector<std::vector<std::string>>{{"1"}}));
+        }
+        if (item.Client == TClient::Gone) {
+            transaction->Commit();
+            transaction.reset();
+            connection->Disconnect();
+            connection.reset();
+        }
+        EXPECT_EQ(Host->Stop(item.Signal), 0);
+        transaction.reset();
+        connection.reset();
+        ClientStreamPooling().FreeClientStream("127.0.0.1", std::to_string(Host->Port));
+    }
 }
 
 // --- the listener's roles ---------------------------------------------------------------------

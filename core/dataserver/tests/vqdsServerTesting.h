@@ -10,17 +10,21 @@
 #include "testing/kvTestDatabase.h"
 #include "testing/kvcFBServer.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vqdstest {
@@ -76,18 +80,33 @@ public:
         Start();
     }
 
-    // SIGTERM; the host's exit status (-1 when it did not end normally).
-    int Stop() {
+    // Signal (SIGTERM or SIGINT); the host's exit status (-1 when it did not
+    // end normally). A host that has not ended StopWait after the signal is
+    // killed, which fails the running test, so that a hung host shows there
+    // instead of hanging the run.
+    int Stop(int Signal = SIGTERM) {
         if (FPid <= 0) return FStatus;
-        ::kill(FPid, SIGTERM);
+        ::kill(FPid, Signal);
         int status = 0;
-        ::waitpid(FPid, &status, 0);
+        const auto deadline = std::chrono::steady_clock::now() + StopWait;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(FPid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended == 0) {
+            ADD_FAILURE() << "the data server (pid " << FPid << ") did not stop within " << StopWait.count()
+                          << " s of signal " << Signal << ": killed";
+            ::kill(FPid, SIGKILL);
+            ::waitpid(FPid, &status, 0);
+        }
         FPid = -1;
         if (FOutput != nullptr) std::fclose(FOutput);
         FOutput = nullptr;
-        FStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        FStatus = ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return FStatus;
     }
+
+    // Well past the host's own bound on its stop (StopGraceSeconds, host/vqdsHost.cpp).
+    static constexpr std::chrono::seconds StopWait{60};
 
     std::string LiteFolder() const { return (FDir.Path() / "lite").string(); }
     std::string File(const std::string& Name) const { return FDir.File(Name); }
