@@ -27,7 +27,22 @@
 #include <thread>
 #include <vector>
 
+// The test library's report of a failure outside an assertion, declared
+// again as weak: a program that links no test library (a benchmark that
+// starts the host) has none, and only writes the failure.
+namespace testing::internal {
+[[gnu::weak]] void ReportFailureInUnknownLocation(TestPartResult::Type Type, const std::string& Message);
+} // namespace testing::internal
+
 namespace vqdstest {
+
+// Fails the running test with Message, in a test program; written to the
+// standard error in any program.
+inline void FailTheTest(const std::string& Message) {
+    std::fprintf(stderr, "%s\n", Message.c_str());
+    if (&testing::internal::ReportFailureInUnknownLocation != nullptr)
+        testing::internal::ReportFailureInUnknownLocation(testing::TestPartResult::kNonFatalFailure, Message);
+}
 
 inline const std::string Secret = "s3cret-of-the-test";
 inline const std::string AdminSecret = "admin-of-the-test";
@@ -93,8 +108,8 @@ public:
         while ((ended = ::waitpid(FPid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (ended == 0) {
-            ADD_FAILURE() << "the data server (pid " << FPid << ") did not stop within " << StopWait.count()
-                          << " s of signal " << Signal << ": killed";
+            FailTheTest("the data server (pid " + std::to_string(FPid) + ") did not stop within " +
+                        std::to_string(StopWait.count()) + " s of signal " + std::to_string(Signal) + ": killed");
             ::kill(FPid, SIGKILL);
             ::waitpid(FPid, &status, 0);
         }
