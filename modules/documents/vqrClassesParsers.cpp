@@ -16,6 +16,7 @@
 #include "platform/rtl/rtlStrings.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -127,9 +128,12 @@ bool TDocumentsParser::DoBeginChops() {
             names.push_back("d" + std::to_string(i));
             columns += ", " + names.back() + " text";
         }
-        transaction->Execute(rtl::Format("drop table if exists pg_temp.%s; create temp table %s (%s) on commit drop",
-                                         {cDocParserLines, cDocParserLines, columns}));
+        // Of the key's spread a sample of 900 lines tells the planner enough.
+        transaction->Execute(rtl::Format("drop table if exists pg_temp.%s; create temp table %s (%s) on commit drop; "
+                                         "alter table %s alter column key set statistics 3",
+                                         {cDocParserLines, cDocParserLines, columns, cDocParserLines}));
         FLine = 0;
+        FKeyHashes.clear();
         FCopy = std::make_unique<TkvcPGCopy>(*transaction, cDocParserLines, names);
     } catch (...) {
         FreeCommands();
@@ -161,13 +165,22 @@ void TDocumentsParser::FreeCommands() {
     FColumns.clear();
     FColumnItems.clear();
     FDscItems.clear();
+    FKeyHashes.clear();
+}
+
+bool TDocumentsParser::KeysDiffer() {
+    std::sort(FKeyHashes.begin(), FKeyHashes.end());
+    return std::adjacent_find(FKeyHashes.begin(), FKeyHashes.end()) == FKeyHashes.end();
 }
 
 void TDocumentsParser::HandleChops(const std::string& /*vStr*/) {
     TkvcParams& row = FCopy->Params();
     Int64 at = 0;
     kvFields::WriteAsInteger(row.Items(at++), ++FLine);
-    kvFields::WriteAsString(row.Items(at++), FKeyItem->AsString());
+    const std::string key = FKeyItem->AsString();
+    // An empty key is staged as null: such a line is a document of its own.
+    if (!key.empty()) FKeyHashes.push_back(std::hash<std::string>{}(key));
+    kvFields::WriteAsString(row.Items(at++), key);
     for (const TprmParserItem* item : FColumnItems)
         kvFields::WriteAsString(row.Items(at++), item->AsString());
     for (const TprmParserItem* item : FDscItems) {
@@ -215,6 +228,43 @@ void TDocumentsParser::WriteDocuments(TkvcPGTransaction& vTransaction) {
                                      "f.\"%s\" as key, f.\"DocID\" as id, f.\"DocVersion\" as version from (%s) f "
                                      "order by f.\"%s\", f.\"DocID\"",
                                      {cDocParserFound, key, key, find.MakeSelectSQL().str(), key}));
+    std::string names;
+    std::string values;
+    std::string sets;
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        names += ", \"" + FColumns[i] + "\"";
+        values += ", t.c" + std::to_string(i);
+        sets += (i == 0 ? "" : ", ") + rtl::Format("\"%s\" = t.c%d", {FColumns[i], static_cast<Int64>(i)});
+    }
+    // The found documents' columns from the rows of vFrom, by id.
+    const auto update = [&](const std::string& vFrom, const std::string& vWhere) {
+        if (!FColumns.empty())
+            vTransaction.Execute(rtl::Format("update \"Documents\" d set %s from %s where %s", {sets, vFrom, vWhere}));
+    };
+    // The new documents from the rows of vFrom, each its id, its columns and
+    // the target kind, parent, element and type.
+    const auto insert = [&](const std::string& vID, const std::string& vFrom) {
+        vTransaction.Execute(rtl::Format(
+            "insert into \"Documents\" (\"DocID\"%s, \"DocMuniment\", \"DocParent\", \"DocElement\", \"DocType\") "
+            "select %s%s, %s, %s, %s, %s from %s",
+            {names, vID, values, DocParserNumber(DocParserParam(*this, "Muniment"), false),
+             DocParserNumber(DocParserParam(*this, "Document"), false),
+             DocParserNumber(DocParserParam(*this, "Element"), true),
+             DocParserNumber(DocParserParam(*this, "DocType"), true), vFrom}));
+    };
+    if (FDscItems.empty() && KeysDiffer()) {
+        // Each line is a document of its own with no values besides its
+        // columns: a found one is updated, the others made in the order of
+        // their lines (the sequence evaluated after the sort), straight from
+        // the staged lines.
+        update(rtl::Format("%s t join %s f on f.key = t.key", {cDocParserLines, cDocParserFound}),
+               "d.\"DocID\" = f.id");
+        insert("nextval(cast('SeqDocID' as regclass))",
+               rtl::Format("%s t where not exists (select 1 from %s f where f.key = t.key) order by t.line",
+                           {cDocParserLines, cDocParserFound}));
+        vTransaction.Execute(rtl::Format("drop table %s, %s", {cDocParserFound, cDocParserLines}));
+        return;
+    }
     // One document per key with its last line's values (a line without a
     // key is one of its own), found or to be made; the descriptor values go
     // at the found document's version, 0 for a new one. A new document takes
@@ -228,26 +278,8 @@ void TDocumentsParser::WriteDocuments(TkvcPGTransaction& vTransaction) {
         "l.key) end as first from %s l) l left join %s f on f.key = l.key order by l.first, l.line desc) g order by "
         "g.first",
         {cDocParserDocs, cDocParserLines, cDocParserFound}));
-    if (!FColumns.empty()) {
-        std::string sets;
-        for (size_t i = 0; i < FColumns.size(); ++i)
-            sets += (i == 0 ? "" : ", ") + rtl::Format("\"%s\" = t.c%d", {FColumns[i], static_cast<Int64>(i)});
-        vTransaction.Execute(rtl::Format("update \"Documents\" d set %s from %s t where not t.fresh and d.\"DocID\" = t.id",
-                                         {sets, cDocParserDocs}));
-    }
-    std::string names;
-    std::string values;
-    for (size_t i = 0; i < FColumns.size(); ++i) {
-        names += ", \"" + FColumns[i] + "\"";
-        values += ", t.c" + std::to_string(i);
-    }
-    vTransaction.Execute(rtl::Format(
-        "insert into \"Documents\" (\"DocID\"%s, \"DocMuniment\", \"DocParent\", \"DocElement\", \"DocType\") "
-        "select t.id%s, %s, %s, %s, %s from %s t where t.fresh order by t.first",
-        {names, values, DocParserNumber(DocParserParam(*this, "Muniment"), false),
-         DocParserNumber(DocParserParam(*this, "Document"), false),
-         DocParserNumber(DocParserParam(*this, "Element"), true), DocParserNumber(DocParserParam(*this, "DocType"), true),
-         cDocParserDocs}));
+    update(std::string(cDocParserDocs) + " t", "not t.fresh and d.\"DocID\" = t.id");
+    insert("t.id", std::string(cDocParserDocs) + " t where t.fresh order by t.first");
     // Each descriptor column: the value already stored at the version (the
     // least number of several) overwritten, else one numbered by the
     // column's position; a new document's values are all new.

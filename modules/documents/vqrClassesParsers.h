@@ -20,10 +20,14 @@
 // found, updated and made by a few set-based statements. A key that recurs
 // in the file makes or finds one document, which takes the values of its
 // last line (as if each line updated what the one before made); lines
-// without a key each make a document of their own.
+// without a key each make a document of their own. A file whose every key
+// is its own and that fills no descriptor is written straight from the
+// staging table (the found documents updated, the others made, one statement
+// each); otherwise the documents are first gathered from their lines.
 
 #include "core/model/vqeClasses.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +66,8 @@ protected:
 
 private:
     void WriteDocuments(TkvcPGTransaction& vTransaction);
+    // True when no two lines' keys may be the same (their hashes all differ).
+    bool KeysDiffer();
     void FreeCommands();
 
     TprmParserItem* FKeyItem = nullptr;
@@ -73,6 +79,8 @@ private:
     std::unique_ptr<TkvcPGCopy> FCopy;
     std::unique_ptr<TvqeDescriptorsList> FDscList;
     Integer FLine = 0;
+    // The hash of each line's key that is not empty.
+    std::vector<std::uint64_t> FKeyHashes;
 };
 
 namespace vqrClasses {

@@ -4,7 +4,8 @@
 // made, their descriptor values numbered and typed, a failing line rolling
 // the whole file back, the imported values shown by the documents
 // descriptor grid, and a file whose later lines find what its earlier ones
-// made, run inside a caller's transaction whose planner setting it keeps.
+// made, run inside a caller's transaction whose planner setting it keeps;
+// a file of distinct keys and no descriptors written straight from its lines.
 #include "modules/documents/vqrClasses.h"
 #include "modules/documents/vqrGrids.h"
 
@@ -230,4 +231,48 @@ TEST_F(TDocParserTest, ARecurringKeyMakesOneDocumentWithItsLastLineAndLinesWitho
     EXPECT_LT(std::stoll(made), std::stoll(Sql("select min(\"DocID\") from \"Documents\" where \"DocName\" = "
                                                "'خطاب بلا رمز'")))
         << "new documents are numbered in the order of their first lines";
+}
+
+// A file whose keys are all its own and that fills no descriptor is written
+// straight from its staged lines: what it stores is what the gathered
+// documents store.
+TEST_F(TDocParserTest, DistinctKeysWithoutDescriptorsUpdateTheFoundAndMakeTheRestInLineOrder) {
+    ASSERT_NE(LogInManager(), nullptr);
+    std::unique_ptr<TprmCustomParser> parser = Parser({"DocCode", "DocName"});
+    parser->Params()->GetParam("Document")->SetAsInt64(5000000002);
+    Import(*parser, "Z-3;الخطاب الثالث\n"
+                    "A-1;خطاب الوزارة المعدل\n"
+                    ";خطاب بلا رمز أول\n"
+                    "Z-1;الخطاب الأول\n"
+                    ";خطاب بلا رمز ثان\n");
+    EXPECT_FALSE(vqeSession()->Transaction()->Active()) << "committed";
+    EXPECT_EQ(Sql("select concat_ws('|', \"DocName\", \"DocCode\", \"DocMuniment\", \"DocType\", \"DocParent\", "
+                  "\"DocVersion\") from \"Documents\" where \"DocID\" = 5000000001"),
+              "خطاب الوزارة المعدل|A-1|7|30|0|2")
+        << "found by its code, its kind, type, parent and version left as they were";
+    EXPECT_EQ(Sql("select \"DocName\" from \"Documents\" where \"DocID\" = 5000000003"), "عقد التوريد")
+        << "the contract of another kind with the same code is left alone";
+    EXPECT_EQ(Sql("select string_agg(concat_ws('|', \"DocName\", \"DocMuniment\", \"DocParent\", \"DocVersion\", "
+                  "coalesce(\"DocType\"::text, 'null'), coalesce(\"DocElement\"::text, 'null'), \"DocCode\" <> ''), "
+                  "', ' order by \"DocID\") from \"Documents\" where \"DocID\" < 5000000001"),
+              "الخطاب الثالث|7|5000000002|0|null|null|t, خطاب بلا رمز أول|7|5000000002|0|null|null|t, "
+              "الخطاب الأول|7|5000000002|0|null|null|t, خطاب بلا رمز ثان|7|5000000002|0|null|null|t")
+        << "the new documents numbered in the order of their lines, each line without a code one of its own, "
+           "coded as the kind numbers them";
+    EXPECT_EQ(Sql("select count(*) from \"Documents\" where \"DocCode\" in ('Z-1', 'Z-3')"), "2");
+    EXPECT_EQ(Sql("select count(*) from \"DscData\""), "2") << "no descriptor value is written";
+}
+
+TEST_F(TDocParserTest, DistinctNamesWithoutDescriptorsLeaveADocumentOutOfSightAlone) {
+    ASSERT_NE(LogIn("clerk"), nullptr);
+    std::unique_ptr<TprmCustomParser> parser = Parser({"DocName"});
+    Import(*parser, "خطاب البلدية\nخطاب سري\n");
+    EXPECT_EQ(Sql("select string_agg(\"DocID\"::text, ' ') from \"Documents\" where \"DocName\" = 'خطاب البلدية'"),
+              "5000000002")
+        << "found by name, no other made";
+    EXPECT_EQ(Sql("select count(*) || '|' || count(*) filter (where \"DocID\" = 5000000004 and \"DocCode\" = 'S-1' and "
+                  "\"DocLevel\" = 62) || '|' || count(*) filter (where \"DocMuniment\" = 7 and \"DocLevel\" is null) "
+                  "from \"Documents\" where \"DocName\" = 'خطاب سري'"),
+              "2|1|1")
+        << "the secret letter is out of the clerk's sight: one of that name was made in his sight instead";
 }
