@@ -24,6 +24,8 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -33,40 +35,42 @@ std::string ppLower(std::string vText) {
     return vText;
 }
 
-std::string ppTrim(const std::string& vText) {
+std::string_view ppTrim(std::string_view vText) {
     const size_t first = vText.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
+    if (first == std::string_view::npos) return {};
     return vText.substr(first, vText.find_last_not_of(" \t") - first + 1);
 }
 
-// The rows of the text: a leading byte-order mark skipped, rows ending at
-// CR or LF, empty rows left out, cells split at ";" with no quoting.
-std::vector<std::vector<std::string>> ppRows(const std::string& vText) {
-    std::string_view text(vText);
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    std::vector<std::vector<std::string>> rows;
+// Calls vRow with the cells of each row of the text as they are read: a
+// leading byte-order mark skipped, rows ending at CR or LF, empty rows left
+// out, cells split at ";" with no quoting. The cells are views of the text,
+// valid during the call.
+template <class TRow> void ppEachRow(std::string_view vText, TRow&& vRow) {
+    if (vText.starts_with("\xEF\xBB\xBF")) vText.remove_prefix(3);
+    std::vector<std::string_view> cells;
     size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-        const std::string_view row = text.substr(start, end - start);
+    while (start <= vText.size()) {
+        size_t end = start;
+        while (end < vText.size() && vText[end] != '\r' && vText[end] != '\n')
+            ++end;
+        const std::string_view row = vText.substr(start, end - start);
         if (!row.empty()) {
-            std::vector<std::string> cells;
+            cells.clear();
             size_t cell = 0;
             for (size_t semi = row.find(';'); semi != std::string_view::npos; semi = row.find(';', cell)) {
-                cells.emplace_back(row.substr(cell, semi - cell));
+                cells.push_back(row.substr(cell, semi - cell));
                 cell = semi + 1;
             }
-            cells.emplace_back(row.substr(cell));
-            rows.push_back(std::move(cells));
+            cells.push_back(row.substr(cell));
+            vRow(std::as_const(cells));
         }
         start = end + 1;
     }
-    return rows;
 }
 
 // A money cell; 0 for an empty cell or one that holds no number.
-Currency ppMoney(const std::string& vText) {
-    const std::string text = ppTrim(vText);
+Currency ppMoney(std::string_view vText) {
+    const std::string_view text = ppTrim(vText);
     if (text.empty()) return Currency();
     try {
         return rtl::StrToCurr(text, rtl::InvariantFormatSettings());
@@ -75,23 +79,30 @@ Currency ppMoney(const std::string& vText) {
     }
 }
 
-// "yyyy-mm-dd[ hh:nn[:ss]]", else "dd/mm/yyyy"; any other text raises.
-TDateTime ppDate(const std::string& vText) {
-    const std::string text = ppTrim(vText);
-    if (text.size() >= 10 && text[4] == '-') {
-        TFormatSettings iso = rtl::InvariantFormatSettings();
-        iso.DateSeparator = "-";
-        iso.ShortDateFormat = "yyyy-mm-dd";
-        return text.size() > 10 ? rtl::StrToDateTime(text, iso) : rtl::StrToDate(text, iso);
-    }
+TFormatSettings ppDateSettings(const char* vSeparator, const char* vFormat) {
     TFormatSettings settings = rtl::InvariantFormatSettings();
-    settings.DateSeparator = "/";
-    settings.ShortDateFormat = "dd/mm/yyyy";
-    return rtl::StrToDate(text, settings);
+    settings.DateSeparator = vSeparator;
+    settings.ShortDateFormat = vFormat;
+    return settings;
 }
 
-std::string ppCell(const std::vector<std::string>& vCells, Integer vIndex) {
-    return static_cast<size_t>(vIndex) < vCells.size() ? vCells[static_cast<size_t>(vIndex)] : std::string();
+// "yyyy-mm-dd[ hh:nn[:ss]]", else "dd/mm/yyyy"; any other text raises.
+TDateTime ppDate(std::string_view vText) {
+    static const TFormatSettings iso = ppDateSettings("-", "yyyy-mm-dd");
+    static const TFormatSettings days = ppDateSettings("/", "dd/mm/yyyy");
+    const std::string_view text = ppTrim(vText);
+    if (text.size() >= 10 && text[4] == '-')
+        return text.size() > 10 ? rtl::StrToDateTime(text, iso) : rtl::StrToDate(text, iso);
+    return rtl::StrToDate(text, days);
+}
+
+std::string_view ppCell(const std::vector<std::string_view>& vCells, Integer vIndex) {
+    return static_cast<size_t>(vIndex) < vCells.size() ? vCells[static_cast<size_t>(vIndex)] : std::string_view();
+}
+
+// A cell without its surrounding blanks, as text of its own.
+std::string ppText(const std::vector<std::string_view>& vCells, Integer vIndex) {
+    return std::string(ppTrim(ppCell(vCells, vIndex)));
 }
 
 enum TppColumn : Integer {
@@ -120,11 +131,24 @@ TPaypalPaymentsImporter::TPaypalPaymentsImporter(TkvcSQLTransaction& vTR, TPayme
 
 std::vector<Int64> TPaypalPaymentsImporter::Execute() {
     std::vector<Int64> ids;
-    const std::vector<std::vector<std::string>> rows = ppRows(pmpUtils::FileText(FFileName, true));
-    if (rows.size() < 2) return ids;
-    if (rows.front().size() != static_cast<size_t>(ColumnCount)) {
+    // The file is read twice where it lies: first its header and its
+    // transaction ids, then its rows one by one.
+    const std::string text = pmpUtils::FileText(FFileName, true);
+    size_t rows = 0;
+    size_t header = 0;
+    TVouArrayText docs;
+    ppEachRow(text, [&](const std::vector<std::string_view>& vCells) {
+        if (rows++ == 0) {
+            header = vCells.size();
+            return;
+        }
+        if (const std::string_view id = ppTrim(ppCell(vCells, ppTransactionIDCol)); !id.empty() && id != "0")
+            docs.Text(id);
+    });
+    if (rows < 2) return ids;
+    if (header != static_cast<size_t>(ColumnCount)) {
         prmClasses::LogErr("Cannot import \"%s\": its header has %d cells, not %d",
-                           {FFileName, static_cast<Integer>(rows.front().size()), ColumnCount});
+                           {FFileName, static_cast<Integer>(header), ColumnCount});
         return ids;
     }
     TAccAgent* agent = vqaClasses::AccAgent();
@@ -149,9 +173,6 @@ std::vector<Int64> TPaypalPaymentsImporter::Execute() {
         FEmails.emplace(ppLower(kvFields::ReadAsString(command->Fields()->FieldByName("DscdValue"))),
                         kvFields::ReadAsInt64(command->Fields()->FieldByName("DscdID")));
     // The file's transaction ids already among the payments, in one look-up.
-    TVouArrayText docs;
-    for (size_t i = 1; i < rows.size(); ++i)
-        if (const std::string id = ppTrim(ppCell(rows[i], ppTransactionIDCol)); !id.empty() && id != "0") docs.Text(id);
     command = FTransaction.CreateCommand(
         "select distinct \"PayDoc\" from \"Payments\" where \"PayDoc\" = any(cast(?Docs as text[]))");
     kvFields::WriteAsString(command->Param("Docs"), docs.Done());
@@ -162,7 +183,7 @@ std::vector<Int64> TPaypalPaymentsImporter::Execute() {
         "\"RegName\" = 'AccParent' limit 1");
     FAccParent = 0;
     if (command->Execute(true) && !command->Done()) {
-        const std::string value = ppTrim(kvFields::ReadAsString(command->Fields()->Items(0)));
+        const std::string value(ppTrim(kvFields::ReadAsString(command->Fields()->Items(0))));
         try {
             FAccParent = value.empty() ? 0 : std::stoi(value);
         } catch (const std::exception&) {
@@ -175,28 +196,31 @@ std::vector<Int64> TPaypalPaymentsImporter::Execute() {
     // the payment writer writes one.
     prmDB::TRExecute(FTransaction, [&] {
         std::vector<TPaymentInfo> infos;
-        for (size_t i = 1; i < rows.size(); ++i) {
+        infos.reserve(rows - 1);
+        bool first = true;
+        ppEachRow(text, [&](const std::vector<std::string_view>& vCells) {
+            if (std::exchange(first, false)) return; // the header
             TPaymentInfo info = TPaymentInfo::Create(FMuniment.ID());
-            if (ImportRow(*agent, rows[i], info)) infos.push_back(std::move(info));
-        }
+            if (ImportRow(*agent, vCells, info)) infos.push_back(std::move(info));
+        });
         for (const Int64 id : vqaClasses::WritePayments(*agent, infos))
             if (id != 0) ids.push_back(id);
     });
     return ids;
 }
 
-bool TPaypalPaymentsImporter::ImportRow(TAccAgent& vAgent, const std::vector<std::string>& vCells,
+bool TPaypalPaymentsImporter::ImportRow(TAccAgent& vAgent, const std::vector<std::string_view>& vCells,
                                         TPaymentInfo& info) {
     const TDateTime date = ppDate(ppCell(vCells, ppDateCol));
     const Currency gross = ppMoney(ppCell(vCells, ppGrossCol));
     const Currency fee = ppMoney(ppCell(vCells, ppFeeCol));
-    const std::string status = ppTrim(ppCell(vCells, ppStatusCol));
-    const std::string type = ppTrim(ppCell(vCells, ppTypeCol));
-    const std::string transactionID = ppTrim(ppCell(vCells, ppTransactionIDCol));
-    const std::string invoice = ppTrim(ppCell(vCells, ppInvoiceNumberCol));
-    const std::string email = ppTrim(ppCell(vCells, ppFromEmailCol));
-    const std::string name = ppTrim(ppCell(vCells, ppNameCol));
-    const std::string currency = ppTrim(ppCell(vCells, ppCurrencyCol));
+    const std::string status = ppText(vCells, ppStatusCol);
+    const std::string type = ppText(vCells, ppTypeCol);
+    const std::string transactionID = ppText(vCells, ppTransactionIDCol);
+    const std::string invoice = ppText(vCells, ppInvoiceNumberCol);
+    const std::string email = ppText(vCells, ppFromEmailCol);
+    const std::string name = ppText(vCells, ppNameCol);
+    const std::string currency = ppText(vCells, ppCurrencyCol);
     const std::string note = invoice.empty() ? type : rtl::Format("[%s]: %s", {invoice, type});
 
     const bool keyed = !transactionID.empty() && transactionID != "0";

@@ -4,7 +4,8 @@
 // (part of the unit vqaClasses; include it itself).
 //
 // The export is UTF-8 text (a byte-order mark skipped), rows ending at CR or
-// LF, cells split at ";" with no quoting, read by position under a header
+// LF, cells split at ";" with no quoting, read where they lie (the file's
+// text is not copied into cells), by position under a header
 // row of exactly 20 cells (another header is refused with one log line, so
 // a file of another shape is never read by position). Completed money rows
 // become payments through the payment writer, all of the file's together
@@ -24,6 +25,7 @@
 #include "platform/rtl/rtlTypes.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -54,7 +56,7 @@ public:
 
 private:
     // The payment of a row in vInfo; false for a row that makes none.
-    bool ImportRow(TAccAgent& vAgent, const std::vector<std::string>& vCells, TPaymentInfo& vInfo);
+    bool ImportRow(TAccAgent& vAgent, const std::vector<std::string_view>& vCells, TPaymentInfo& vInfo);
     Integer LookupAccount(TAccAgent& vAgent, const std::string& vEmail, const std::string& vName);
 
     std::string FFileName;
