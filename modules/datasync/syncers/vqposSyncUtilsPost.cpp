@@ -73,6 +73,8 @@ bool IsPaymentKind(Integer vKind) {
     return vKind == dasClasses::knReceive || vKind == dasClasses::knPay || vKind == dasClasses::knSpend;
 }
 
+// The staged rows not posted yet come by the table's index of them; a row set
+// aside is looked for only while some row of the points is set aside.
 const char* const sPendingGroups =
     "select \"CpblPos\", \"CpblBilDate\", \"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", \"CpblSubAccount\", "
     "\"CpblDealer\", \"CpblBranch\", \"CpblMuniment\", \"CpblCur\", \"CpblEqu\", array_agg(\"CpblID\" order by "
@@ -81,10 +83,12 @@ const char* const sPendingGroups =
     "\"CpblDebt\", sum(\"CpblRound\") \"CpblRound\", sum(\"CpblCommission\") \"CpblCommission\", "
     "sum(\"CpblItemsCount\") \"CpblItemsCount\" from \"viewVqposBills\" where \"CpblBilID\" is null and "
     "\"CpblPayID\" is null and (cast(?Only as bigint) is null or \"CpblID\" = cast(?Only as bigint)) and "
-    "not exists (select 1 from \"DasSetAsides\" where \"DsaKind\" = 'vqpos' and \"DsaStaged\" = \"CpblID\") group by \"CpblPos\", \"CpblBilDate\", \"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", "
-    "\"CpblSubAccount\", \"CpblDealer\", \"CpblBranch\", \"CpblMuniment\", \"CpblCur\", \"CpblEqu\" order by "
-    "\"CpblPos\", \"CpblBilDate\", \"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", \"CpblSubAccount\", "
-    "\"CpblDealer\", \"CpblBranch\", \"CpblMuniment\", \"CpblCur\", \"CpblEqu\"";
+    "(not exists (select 1 from \"DasSetAsides\" where \"DsaKind\" = 'vqpos') or not exists (select 1 from "
+    "\"DasSetAsides\" where \"DsaKind\" = 'vqpos' and \"DsaStaged\" = \"CpblID\")) group by \"CpblPos\", "
+    "\"CpblBilDate\", \"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", \"CpblSubAccount\", \"CpblDealer\", "
+    "\"CpblBranch\", \"CpblMuniment\", \"CpblCur\", \"CpblEqu\" order by \"CpblPos\", \"CpblBilDate\", "
+    "\"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", \"CpblSubAccount\", \"CpblDealer\", \"CpblBranch\", "
+    "\"CpblMuniment\", \"CpblCur\", \"CpblEqu\"";
 
 // Only the stamps' own condition keeps a staged bill from a second posting:
 // a row stamped since the groups were read is left alone.
@@ -141,13 +145,14 @@ const char* const sGroupsBankPayments =
 
 // The stamps of many groups, a staged row each (?IDs, ?Bills and ?Payments:
 // its id and documents, null for none). A row stamped since the groups were
-// read keeps its stamps.
+// read keeps its stamps. The rows are found by their keys (the ids also as a
+// condition on the table), not by a scan of every staged row ever kept.
 const char* const sStampGroups =
     "update \"VqposBills\" t set \"CpblBilID\" = case when t.\"CpblBilID\" is null and t.\"CpblPayID\" is null "
     "then g.\"Bill\" else t.\"CpblBilID\" end, \"CpblPayID\" = case when t.\"CpblBilID\" is null and "
     "t.\"CpblPayID\" is null then g.\"Payment\" else t.\"CpblPayID\" end from unnest(cast(?IDs as bigint[]), "
     "cast(?Bills as bigint[]), cast(?Payments as bigint[])) as g(\"ID\", \"Bill\", \"Payment\") where t.\"CpblID\" "
-    "= g.\"ID\"";
+    "= g.\"ID\" and t.\"CpblID\" = any(cast(?IDs as bigint[]))";
 
 using TvqpsBanks = std::vector<std::pair<Integer, Currency>>;
 

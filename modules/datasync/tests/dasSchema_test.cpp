@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -32,7 +33,7 @@ const char* const kSyncTables[] = {
 const vqetest::TSchemaObject kSyncObjects[] = {
     {"v", "viewDasBarcodes"},   {"v", "viewActiveBarcodes"},    {"v", "viewDasBarcodesSource"}, {"v", "viewVqposBills"},
     {"v", "viewVqposBookings"}, {"f", "procupdatedasbarcodes"}, {"f", "fndasjsonrows"},     {"v", "viewVqposAccInfo"},
-    {"v", "viewEinvDscData"},
+    {"v", "viewEinvDscData"},   {"i", "idxvqposbillspending"},
 };
 
 std::string ColumnType(TSyncFirm& vFirm, const std::string& vTable, const std::string& vColumn) {
@@ -48,6 +49,22 @@ std::string Refusal(TSyncFirm& vFirm, const std::string& vSQL) {
         return e.Message().empty() ? "failed" : e.Message();
     }
     return {};
+}
+
+// Marks the firm as made by data-sync version vVersion and runs the rebuild
+// the client runs on such a firm: the scriptor finds that it needs one,
+// rebuilds it and then finds nothing left to do. The firm's connection is
+// made anew; false when the rebuild failed.
+bool Rebuilt(TSyncFirm& vFirm, int vVersion) {
+    vFirm.Run("update \"Guids\" set \"GudVersion\" = " + std::to_string(vVersion) +
+              " where \"GudClassGuid\" = 'Database' and \"GudName\" = 'Syncdesk'");
+    vFirm.Connection.reset();
+    std::unique_ptr<TPGScriptor> scriptor = vFirm.Firm.Scriptor(vFirm.Resources);
+    EXPECT_EQ(scriptor->Check(vFirm.Firm.Name)->State(), TDatabaseInfoStates{dsNeedRebuild});
+    if (!scriptor->AutoDB(vFirm.Firm.Name, true)) return false;
+    EXPECT_TRUE(scriptor->Check(vFirm.Firm.Name)->State().Empty());
+    vFirm.Connection = vFirm.Firm.Connect();
+    return true;
 }
 
 } // namespace
@@ -125,19 +142,11 @@ TEST(dasSchema, AnOlderFirmsStagedPaidAmountsAndRatesAreCarriedAsTheDecimalsThei
                  "0.2::float8), (3, 3, 11, 99999999999999.98, 1)");
         const std::string version = firm.Sql("select \"GudVersion\" from \"Guids\" where \"GudClassGuid\" = "
                                              "'Database' and \"GudName\" = 'Syncdesk'");
-        ASSERT_EQ(version, "7");
-        firm.Run("update \"Guids\" set \"GudVersion\" = 6 where \"GudClassGuid\" = 'Database' and \"GudName\" = "
-                 "'Syncdesk'");
+        ASSERT_EQ(version, "8");
         EXPECT_EQ(firm.Sql(rows), "1|24000000000000|3.7515 2|0.0001|0.30000000000000004 3|99999999999999.98|1")
             << "what the doubles show";
     }
-    firm.Connection.reset();
-
-    std::unique_ptr<TPGScriptor> scriptor = firm.Firm.Scriptor(firm.Resources);
-    EXPECT_EQ(scriptor->Check(firm.Firm.Name)->State(), TDatabaseInfoStates{dsNeedRebuild});
-    ASSERT_TRUE(scriptor->AutoDB(firm.Firm.Name, true));
-    EXPECT_TRUE(scriptor->Check(firm.Firm.Name)->State().Empty());
-    firm.Connection = firm.Firm.Connect();
+    ASSERT_TRUE(Rebuilt(firm, 6));
     EXPECT_EQ(ColumnType(firm, "VqposBills", "CpblPaid"), "numeric(18,4)");
     EXPECT_EQ(ColumnType(firm, "VqposBills", "CpblEqu"), "numeric");
     EXPECT_EQ(firm.Sql(rows),
@@ -148,6 +157,31 @@ TEST(dasSchema, AnOlderFirmsStagedPaidAmountsAndRatesAreCarriedAsTheDecimalsThei
                        "\"CpblRefID\" = 4"),
               "24000000000000.0003|3.7515")
         << "exact from now on, and the posting's view is there again";
+}
+
+// A firm of the previous version (7) found its staged bills waiting for the
+// posting by reading every staged row, and fixed every row a stamp wrote.
+// Its rebuild keeps the staged rows and gives the table its index of the rows
+// not posted yet; zeros are still stored as null.
+TEST(dasSchema, AFirmOfThePreviousVersionGetsTheIndexOfTheStagedBillsNotPostedYet) {
+    KV_REQUIRE_PG();
+    TSyncFirm firm(false);
+    ASSERT_TRUE(firm.Made);
+    const std::string rows = "select string_agg(concat_ws('|', \"CpblRefID\", coalesce(\"CpblBilID\"::text, 'null'), "
+                             "coalesce(\"CpblUser\"::text, 'null')), ' ' order by \"CpblRefID\") from \"VqposBills\"";
+    {
+        // What version 7 made: no such index, the defaults fixed on every write.
+        firm.Run("drop index idxvqposbillspending");
+        firm.Run("create or replace trigger atrgFixVqposBillsDefaultsBIU before insert or update on \"VqposBills\" "
+                 "for each row execute procedure fnFixVqposBillsDefaults()");
+        firm.Run("insert into \"VqposBills\" (\"CpblPos\", \"CpblRefID\", \"CpblMuniment\", \"CpblUser\", "
+                 "\"CpblBilID\") values (3, 1, 1, 0, null), (3, 2, 1, 7, 9007199254740993)");
+    }
+    ASSERT_TRUE(Rebuilt(firm, 7));
+    EXPECT_TRUE(vqetest::SchemaObjectExists(*firm.Connection, {"i", "idxvqposbillspending"}));
+    EXPECT_EQ(firm.Sql(rows), "1|null|null 2|9007199254740993|7");
+    firm.Run("update \"VqposBills\" set \"CpblUser\" = 0, \"CpblBilID\" = 0 where \"CpblRefID\" = 2");
+    EXPECT_EQ(firm.Sql(rows), "1|null|null 2|null|null") << "a zero an update writes is stored as null";
 }
 
 TEST(dasSchema, ASessionRowOfDefaultsTakesItsKeyTheLogInSessionAndTheTime) {
@@ -197,6 +231,54 @@ TEST(dasSchema, AReferenceWrittenAsZeroIsStoredAsNullSoTheRowWaitsForItsDocument
                        "\"VqePoses\""),
               "0/null")
         << "a main point's parent is 0, which the look-up of main points asks for";
+}
+
+// What a stamp or a screen writes into a staged bill: a zero reference is
+// stored as null, a document's id (a 64-bit one too) as written, and a flag
+// written as null takes its default.
+TEST(dasSchema, AStagedBillKeepsTheDocumentsAWriteGivesItAndAZeroAsNull) {
+    KV_REQUIRE_PG();
+    TSyncFirm firm;
+    ASSERT_TRUE(firm.Made);
+    const std::string bill = firm.Sql(
+        "insert into \"VqposBills\" (\"CpblPos\", \"CpblRefID\", \"CpblUser\", \"CpblSession\", \"CpblMuniment\", "
+        "\"CpblNote\") values (3, 42, 7, 9, 1, 'فاتورة نقطة البيع الرئيسية في فرع الملز') returning \"CpblID\"");
+    struct TCase {
+        const char* Column;
+        const char* Written;
+        const char* Stored;
+    };
+    const TCase cases[] = {
+        {"CpblBilID", "9007199254740993", "9007199254740993"},
+        {"CpblBilID", "0", "null"},
+        {"CpblPayID", "9223372036854775807", "9223372036854775807"},
+        {"CpblPayID", "0", "null"},
+        {"CpblUser", "0", "null"},
+        {"CpblAccount", "0", "null"},
+        {"CpblDealer", "0", "null"},
+        {"CpblBranch", "0", "null"},
+        {"CpblTable", "0", "null"},
+        {"CpblSubAccount", "0", "null"},
+        {"CpblDealerUser", "0", "null"},
+        {"CpblWarehouse", "0", "null"},
+        {"CpblSession", "0", "null"},
+        {"CpblSession", "12", "12"},
+        {"CpblEUploaded", "null", "false"},
+        {"CpblEIsStandard", "null", "false"},
+        {"CpblEUploaded", "true", "true"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Column) + " = " + c.Written);
+        firm.Run("update \"VqposBills\" set \"" + std::string(c.Column) + "\" = " + c.Written +
+                 " where \"CpblID\" = " + bill);
+        EXPECT_EQ(firm.Sql("select coalesce(\"" + std::string(c.Column) +
+                           "\"::text, 'null') from \"VqposBills\" where "
+                           "\"CpblID\" = " +
+                           bill),
+                  c.Stored);
+    }
+    EXPECT_EQ(firm.Sql("select \"CpblRefID\" || ' ' || \"CpblNote\" from \"VqposBills\" where \"CpblID\" = " + bill),
+              "42 فاتورة نقطة البيع الرئيسية في فرع الملز");
 }
 
 TEST(dasSchema, APointsDocumentIsStagedOnceAndAFileImportedOnce) {
