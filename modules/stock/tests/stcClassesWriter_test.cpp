@@ -157,6 +157,52 @@ TEST_F(TstcWriterTest, ARewriteReplacesTheLinesAndSideRowsAndStoresTheNewDiscoun
     EXPECT_EQ(Read("select string_agg(\"VouID\"::text, ',') from \"Vouchers\" where \"VouRefID\" = " + bill), voucher);
 }
 
+// A new bill with a discount of its own: whether its lines come taxed on
+// their amounts before the discount or already on what is left after their
+// shares, the bill stores the same header totals, lines and tax rows, the
+// taxes on the amounts after the shares, its header written once (one audit,
+// of its insert).
+TEST_F(TstcWriterTest, ADiscountedBillStoresTheSameRowsWhetherItsLinesComeTaxedBeforeOrAfterTheirShares) {
+    struct TCase {
+        const char* Name;
+        const char* TaxA;
+        const char* TaxB;
+    };
+    const TCase cases[] = {
+        {"taxed before the discount", "3", "1.5"},
+        {"taxed after the discount", "2.5", "1.25"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TBilWriter> writer = Writer(stctest::kindSale, stctest::accCustomer);
+        writer->SetDiscount(Currency(-5));
+        writer->SetNote("خصم الفاتورة على البنود");
+        const Integer a = Line(*writer, 3, 4, "2", 10, c.TaxA, -1);
+        const Integer b = Line(*writer, 6, 4, "1", 10, c.TaxB, -1);
+        writer->TaxBuffer().RegisterTax(a, 9, Currency(15), -WriterMoney(c.TaxA));
+        writer->TaxBuffer().RegisterTax(b, 9, Currency(15), -WriterMoney(c.TaxB));
+        const Int64 id = Save(*writer, false);
+        ASSERT_NE(id, 0);
+        const std::string bill = std::to_string(id);
+        const std::string rows =
+            Read("select concat_ws('|', \"BilCurDebit\", \"BilCurCredit\", \"BilCredit\", \"BilDiscount\", "
+                 "\"BilCount\", \"BilNote\") from \"Bills\" where \"BilID\" = " +
+                 bill) +
+            " / " + WriterLines(*this, id, "\"BtmNumber\", \"BtmCurTotal\", \"BtmBilDiscount\", \"BtmTax\"") + " / " +
+            Read("select string_agg(concat_ws('|', \"BtxNumber\", \"BtxTaxValue\"), ';' order by \"BtxNumber\") "
+                 "from \"BtmTaxes\" where \"BtxMaster\" = " +
+                 bill);
+        EXPECT_EQ(rows, "0.0000|33.7500|33.7500|-5.0000|2|خصم الفاتورة على البنود / "
+                        "0|-22.5000|-3.3333|-2.5000;1|-11.2500|-1.6667|-1.2500 / 0|-2.5000;1|-1.2500");
+        EXPECT_EQ(Read("select string_agg(d.\"AdtAction\" || ' ' || (a.\"AcadData\" ->> 'BilCurCredit'), ', ' order by "
+                       "d.\"AdtID\") from \"Audits\" d join "
+                       "\"AccAudits\" a on a.\"AcadID\" = d.\"AdtID\" where a.\"AcadTable\" = 'Bills' and "
+                       "d.\"AdtKey\" = '" +
+                       bill + "'"),
+                  "I 33.7500");
+    }
+}
+
 TEST_F(TstcWriterTest, TheSingleLineFormStoresTheSameRows) {
     const auto fill = [&](TBilWriter& vWriter) {
         vWriter.SetDiscount(WriterMoney("3.3333"));
