@@ -1,6 +1,7 @@
 // The data server's host: reads its .conf (beside the program, named after
 // it, or the file given as the only argument), starts the server, prints
-// "listening <address>:<port>" and stops on SIGTERM or SIGINT.
+// "listening <address>:<port>" and stops on SIGTERM or SIGINT, printing
+// "stopping on signal <number>" when the stop begins.
 //
 // The stop signals are blocked in every thread, before the initialisers of
 // the libraries run (some start threads: the pool services' thread), so that
@@ -114,8 +115,10 @@ int main(int argc, char** argv) {
         server->Start(true);
         std::printf("listening %s:%s\n", server->Bind().c_str(), server->UsedPort().c_str());
         std::fflush(stdout);
-        WaitForStopSignal(stopSignals);
+        const int stopSignal = WaitForStopSignal(stopSignals);
         std::thread(BoundTheStop, stopSignals).detach();
+        std::printf("stopping on signal %d\n", stopSignal);
+        std::fflush(stdout);
         server->Stop();
         server.reset();
         if (ShutDownFirebirdClient()) {

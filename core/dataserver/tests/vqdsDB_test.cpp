@@ -37,6 +37,16 @@ protected:
         return connection;
     }
 
+    // A host that opens PostgreSQL where Db lies, and a connection through it to Db.
+    template <typename T> std::unique_ptr<T> ConnectToPostgreSQL(const kvtest::TestDatabase& Db) {
+        Host = std::make_unique<THost>("PGHost=" + Db.Host() + "\n");
+        auto connection = Open<T>(Db.Name());
+        connection->SetPort(std::to_string(Db.Port()));
+        connection->SetUserName(Db.User());
+        connection->Connect();
+        return connection;
+    }
+
     std::unique_ptr<THost> Host = std::make_unique<THost>();
 };
 
@@ -285,11 +295,7 @@ TEST_F(vqdsDBTest, TwoConnectionsShareOneStreamThatADisconnectCloses) {
 TEST_F(vqdsDBTest, RunsTransactionsNoticesNotificationsAndLargeObjectsOnPostgreSQL) {
     KV_REQUIRE_PG();
     kvtest::TestDatabase db;
-    Host = std::make_unique<THost>("PGHost=" + db.Host() + "\n");
-    auto connection = Open<TNoticedPGConnection>(db.Name());
-    connection->SetPort(std::to_string(db.Port()));
-    connection->SetUserName(db.User());
-    connection->Connect();
+    auto connection = ConnectToPostgreSQL<TNoticedPGConnection>(db);
     auto transaction = connection->CreateTransaction();
     transaction->Execute("create table t (id integer, name text)");
     transaction->Execute("create sequence ids");
@@ -364,14 +370,31 @@ TEST_F(vqdsDBTest, RunsTransactionsNoticesNotificationsAndLargeObjectsOnPostgreS
 // again after sixteen stored pieces of 1 MiB: a large object of text, then
 // random bytes past that, then text again, ending off a piece boundary, is
 // stored as it was.
+// The orderly stop waits for the statements running; a second stop signal
+// meanwhile ends the host at once, with status 1.
+TEST_F(vqdsDBTest, ASecondSignalEndsAStopThatARunningStatementHoldsUp) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    auto connection = ConnectToPostgreSQL<TvqdsPGConnection>(db);
+    const std::string others = " from pg_stat_activity where query like '%pg_sleep(600)%' and pid <> pg_backend_pid()";
+    std::thread client([&] {
+        auto transaction = connection->CreateTransaction();
+        EXPECT_ANY_THROW(transaction->Execute("select pg_sleep(600)"));
+    });
+    for (int look = 0; look < 600 && Psql(db, "select count(*)" + others) != "1"; ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Psql(db, "select count(*)" + others), "1");
+    Host->Signal(SIGTERM);
+    EXPECT_EQ(Host->ReadLine(), "stopping on signal " + std::to_string(SIGTERM));
+    EXPECT_EQ(Host->Stop(SIGINT), 1);
+    client.join();
+    Psql(db, "select pg_terminate_backend(pid)" + others);
+}
+
 TEST_F(vqdsDBTest, ImportsALargeObjectOfTextAndRandomBytesExactly) {
     KV_REQUIRE_PG();
     kvtest::TestDatabase db;
-    Host = std::make_unique<THost>("PGHost=" + db.Host() + "\n");
-    auto connection = Open<TvqdsPGConnection>(db.Name());
-    connection->SetPort(std::to_string(db.Port()));
-    connection->SetUserName(db.User());
-    connection->Connect();
+    auto connection = ConnectToPostgreSQL<TvqdsPGConnection>(db);
 
     TBytes bytes;
     const std::string line = "قيد يومية رقم 9007199254740993 بمبلغ 922337203685477.5807\n";

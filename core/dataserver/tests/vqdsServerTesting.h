@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -73,14 +74,36 @@ public:
         if (::posix_spawn(&FPid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) FPid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
-        FOutput = ::fdopen(out[0], "r");
-        char line[256] = {};
-        if (FOutput != nullptr && std::fgets(line, sizeof line, FOutput) != nullptr) {
-            const std::string text = line;
-            const size_t colon = text.rfind(':');
-            if (text.rfind("listening ", 0) == 0 && colon != std::string::npos)
-                Port = std::stoi(text.substr(colon + 1));
+        FOutput = out[0];
+        const std::string text = ReadLine(StopWait);
+        const size_t colon = text.rfind(':');
+        if (text.rfind("listening ", 0) == 0 && colon != std::string::npos) Port = std::stoi(text.substr(colon + 1));
+    }
+
+    // The host's next line of output without its end; empty when none came
+    // within Wait or the output ended.
+    std::string ReadLine(std::chrono::milliseconds Wait = StopWait) {
+        const auto deadline = std::chrono::steady_clock::now() + Wait;
+        size_t end = 0;
+        while ((end = FPending.find('\n')) == std::string::npos && FOutput >= 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd watched{FOutput, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0) return {};
+            char bytes[256];
+            const ssize_t count = ::read(FOutput, bytes, sizeof bytes);
+            if (count <= 0) return {};
+            FPending.append(bytes, static_cast<size_t>(count));
         }
+        if (end == std::string::npos) return {};
+        std::string line = FPending.substr(0, end);
+        FPending.erase(0, end + 1);
+        return line;
+    }
+
+    // Sends Signal and returns at once (Stop waits for the end).
+    void Signal(int Signal) {
+        if (FPid > 0) ::kill(FPid, Signal);
     }
 
     // Stops and starts again on the same port: a new server ID.
@@ -114,8 +137,9 @@ public:
             ::waitpid(FPid, &status, 0);
         }
         FPid = -1;
-        if (FOutput != nullptr) std::fclose(FOutput);
-        FOutput = nullptr;
+        if (FOutput >= 0) ::close(FOutput);
+        FOutput = -1;
+        FPending.clear();
         FStatus = ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return FStatus;
     }
@@ -132,7 +156,8 @@ public:
 private:
     kvtest::TempDir FDir;
     pid_t FPid = -1;
-    FILE* FOutput = nullptr;
+    int FOutput = -1;     // the host's standard output
+    std::string FPending; // read from it past the last line taken
     int FStatus = -1;
 };
 
