@@ -418,8 +418,8 @@ void TkvrTotal::Add(Currency Amount) {
         FMoney = FValue == 0 ? Currency() : Currency(FValue);
         FExact = true;
     }
+    // Value reads an exact total from the amount: the double is not kept up.
     FMoney += Amount;
-    FValue = FMoney.ToDouble();
 }
 
 void TkvrTotal::Set(double Value) {

@@ -208,11 +208,13 @@ void TpmrSection::DoUpdateRowData(TkvrRow* Row, TDON_Object* Data) {
     auto* row = kvrLists::NodeCast<TpmrRow>(Row);
     if (row == nullptr) return;
     const TkvrRecord* record = Row->Record();
-    row->SetColor(ColorMember(record, Data, "Color"));
-    row->SetFontColor(ColorMember(record, Data, "FontColor"));
-    row->SetSelected(BoolMember(record, Data, "Selected"));
+    // A record that set no members, kept on its rows, has none of these.
+    const bool members = record != nullptr || (Data != nullptr && Data->Count() > 0);
+    row->SetColor(members ? ColorMember(record, Data, "Color") : clNone);
+    row->SetFontColor(members ? ColorMember(record, Data, "FontColor") : clNone);
+    row->SetSelected(members && BoolMember(record, Data, "Selected"));
     // A record of several design rows breaks after its last row only.
-    bool breaker = BoolMember(record, Data, "Breaker") && Row->DesignRow() == DesignRows()->Last();
+    bool breaker = members && BoolMember(record, Data, "Breaker") && Row->DesignRow() == DesignRows()->Last();
     if (FRowCount > 0 && !breaker) breaker = (Row->RowIndex() + 1) % FRowCount == 0;
     row->SetBreaker(breaker);
 }

@@ -80,6 +80,10 @@ constexpr size_t CellBytes = std::max({sizeof(TpmrTextReportCell), sizeof(TpmrDa
 // Rows this many places ahead of the one in use are asked for.
 constexpr size_t RowsAhead = 8;
 
+// The bytes from a row on that a walk over its cells asks for ahead: a row
+// and a few cells made with it.
+constexpr size_t RowBytesAhead = 256;
+
 } // namespace
 
 // --- rows ---------------------------------------------------------------------------------------
@@ -403,12 +407,17 @@ public:
             std::iota(byRecord.begin(), byRecord.end(), uint32_t{0});
         }
         const TScratch<uint32_t>& visit = byRecord.empty() ? Visit : byRecord;
+        // The cells in the order of the visit, read in a pass whose loads
+        // wait on none before them.
+        TScratch<TkvrCell*> visited(visit.size());
+        for (size_t v = 0; v < visit.size(); ++v)
+            visited[v] = FCells[visit[v]];
         bool complete = true;
         const auto all = [&](auto Test) {
-            for (size_t v = 0; v < visit.size(); ++v) {
-                if (v + 2 * RowsAhead < visit.size() && FCells[visit[v + 2 * RowsAhead]] != nullptr)
-                    __builtin_prefetch(FCells[visit[v + 2 * RowsAhead]]);
-                TkvrCell* cell = FCells[visit[v]];
+            for (size_t v = 0; v < visited.size(); ++v) {
+                if (v + 2 * RowsAhead < visited.size() && visited[v + 2 * RowsAhead] != nullptr)
+                    __builtin_prefetch(visited[v + 2 * RowsAhead]);
+                TkvrCell* cell = visited[v];
                 if (cell == nullptr)
                     complete = false;
                 else if (!Test(typeid(*cell)))
@@ -439,12 +448,11 @@ public:
         std::string key;
         for (size_t v = 0; v < visit.size(); ++v) {
             // The cells a few places on and then their texts, asked for now.
-            if (v + 2 * RowsAhead < visit.size())
-                PrefetchBytes(FCells[visit[v + 2 * RowsAhead]], sizeof(TkvrDataReportCell));
+            if (v + 2 * RowsAhead < visit.size()) PrefetchBytes(visited[v + 2 * RowsAhead], sizeof(TkvrDataReportCell));
             if (v + RowsAhead < visit.size())
-                __builtin_prefetch(static_cast<const TkvrTextReportCell*>(FCells[visit[v + RowsAhead]])->TextPlace());
+                __builtin_prefetch(static_cast<const TkvrTextReportCell*>(visited[v + RowsAhead])->TextPlace());
             const uint32_t c = visit[v];
-            TkvrCell* cell = FCells[c];
+            TkvrCell* cell = visited[v];
             const std::string_view text = static_cast<const TkvrTextReportCell*>(cell)->Text(); // what AsString answers
             const Int64 data = FKind == TKind::Data ? cell->AsData() : 0;
             if (const uint32_t* known = byPlace.Find(text, data)) {
@@ -589,7 +597,20 @@ public:
         FShape.resize(Rows.size());
         FOrder = MemoryOrder(Rows);
         TCellCast cellOf;
-        for (const uint32_t r : FOrder) {
+        for (size_t v = 0; v < FOrder.size(); ++v) {
+            // The places of rows some rows on in the arrays by row (each row
+            // apart from the one before it), asked for now.
+            if (v + 2 * RowsAhead < FOrder.size()) {
+                const uint32_t ahead = FOrder[v + 2 * RowsAhead];
+                __builtin_prefetch(&Rows[ahead]);
+                __builtin_prefetch(&FStart[ahead], 1);
+                __builtin_prefetch(&FCount[ahead], 1);
+                __builtin_prefetch(&FShape[ahead], 1);
+            }
+            // A row some places on, and the bytes after it, where a row made
+            // at once with its cells has them.
+            if (v + RowsAhead < FOrder.size()) PrefetchBytes(Rows[FOrder[v + RowsAhead]], RowBytesAhead);
+            const uint32_t r = FOrder[v];
             const auto start = static_cast<uint32_t>(FCells.size());
             size_t leading = 0;
             for (TkvrNode* node = Rows[r]->TkvrNode::First(); node != nullptr; node = node->Next()) {
@@ -606,6 +627,11 @@ public:
 
     // The rows as they lie in memory, the order in which they were read.
     const TScratch<uint32_t>& Order() const { return FOrder; }
+    // Asks for where the cells of row R are listed, and their count.
+    void PrefetchPlace(size_t R) const {
+        __builtin_prefetch(&FStart[R]);
+        __builtin_prefetch(&FShape[R]);
+    }
     // The cells of row R before its first child that is no cell, and their count.
     TkvrCell* const* Leading(size_t R) const { return FCells.data() + FStart[R]; }
     size_t LeadingCount(size_t R) const { return FShapes[FShape[R]].size(); }
@@ -681,23 +707,39 @@ public:
         std::vector<bool> withCells(FStart.size(), false);
         for (const uint32_t r : Before)
             withCells[r] = true;
-        // The numbers held, read in the pass that checks their cells' class.
+        // The number cells of the rows some places on in memory order asked
+        // for: first where the row's cells are listed, then the cell.
+        const auto prefetchAhead = [&](size_t Visit, size_t Number) {
+            if (Visit + 4 * RowsAhead < FOrder.size()) __builtin_prefetch(&FStart[FOrder[Visit + 4 * RowsAhead]]);
+            if (Visit + 2 * RowsAhead < FOrder.size())
+                if (const uint32_t ahead = FOrder[Visit + 2 * RowsAhead]; withCells[ahead])
+                    PrefetchBytes(FCells[FStart[ahead] + Number], sizeof(TpmrIntegerCell));
+        };
+        // The numbers held, read in the pass that checks their cells' class
+        // (whose number is read and set without a call, as the class keeps it).
         std::vector<TScratch<Integer>> held(numbers.size());
         for (size_t n = 0; n < numbers.size(); ++n) {
             held[n].resize(FStart.size());
-            for (const uint32_t r : FOrder) {
+            for (size_t v = 0; v < FOrder.size(); ++v) {
+                prefetchAhead(v, numbers[n]);
+                const uint32_t r = FOrder[v];
                 if (!withCells[r]) continue;
                 const TkvrCell* cell = FCells[FStart[r] + numbers[n]];
                 if (typeid(*cell) != typeid(TpmrIntegerCell)) return false;
-                held[n][r] = cell->AsInteger();
+                held[n][r] = static_cast<const TpmrIntegerCell*>(cell)->TkvrIntegerReportCell::GetAsInteger();
             }
         }
         TScratch<Integer> wanted(FStart.size());
         for (size_t n = 0; n < numbers.size(); ++n) {
             for (size_t place = 0; place < After.size(); ++place)
                 wanted[After[place]] = held[n][Before[place]];
-            for (const uint32_t r : FOrder)
-                if (withCells[r] && wanted[r] != held[n][r]) FCells[FStart[r] + numbers[n]]->SetAsInteger(wanted[r]);
+            for (size_t v = 0; v < FOrder.size(); ++v) {
+                prefetchAhead(v, numbers[n]);
+                const uint32_t r = FOrder[v];
+                if (withCells[r] && wanted[r] != held[n][r])
+                    static_cast<TpmrIntegerCell*>(FCells[FStart[r] + numbers[n]])
+                        ->TkvrIntegerReportCell::SetAsInteger(wanted[r]);
+            }
         }
         return true;
     }
@@ -843,8 +885,10 @@ void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, 
         if (!cells.KeepNumbersInPlace(before, after)) cells.Exchanged(Exchanges(before, order, n));
     }
     size_t at = First;
-    for (const uint32_t r : rows)
-        Rows[at++] = run[r];
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + 2 * RowsAhead < rows.size()) __builtin_prefetch(&run[rows[i + 2 * RowsAhead]]);
+        Rows[at++] = run[rows[i]];
+    }
     for (const uint32_t r : empty)
         Rows[at++] = run[r];
 }
@@ -1089,23 +1133,75 @@ public:
                 if (Cells[c]->DesignCell() == designCell) cell = Cells[c];
             if (cell == nullptr) return None;
             FListed.push_back(cell);
-            const uint32_t id = FColumns[i].IdOf(cell, FShownAsStored(cell, designCell));
-            FIds.append(reinterpret_cast<const char*>(&id), sizeof id);
+            FIds.push_back(FColumns[i].IdOf(cell, FShownAsStored(cell, designCell)));
         }
-        const auto found = FByIds.find(FIds);
-        if (found != FByIds.end()) return found->second;
+        if (const uint32_t* found = FByIds.Find(FIds.data())) return *found;
         std::vector<std::string> shown;
         shown.reserve(FListed.size());
         for (const TkvrCell* cell : FListed)
             shown.push_back(cell->DisplayText());
         const auto [group, added] =
             FByFolded.try_emplace(FoldedKey({shown.begin(), shown.end()}), static_cast<uint32_t>(FByFolded.size()));
-        FByIds.emplace(FIds, group->second);
+        FByIds.Add(FIds.data(), group->second);
         return group->second;
     }
     size_t Count() const { return FByFolded.size(); }
 
 private:
+    // The group of each set of the columns' value numbers seen: an
+    // open-addressed table of the sets, which lie one after another, each
+    // followed by its group.
+    class TIdSets {
+    public:
+        explicit TIdSets(size_t Width) : FWidth(Width) {}
+        const uint32_t* Find(const uint32_t* Ids) const {
+            if (FSlots.empty()) return nullptr;
+            for (size_t at = Hash(Ids) & FMask;; at = (at + 1) & FMask) {
+                const uint32_t entry = FSlots[at];
+                if (entry == 0) return nullptr;
+                const uint32_t* set = FSets.data() + size_t(entry - 1) * (FWidth + 1);
+                size_t i = 0;
+                while (i < FWidth && Ids[i] == set[i])
+                    ++i;
+                if (i == FWidth) return set + FWidth;
+            }
+        }
+        void Add(const uint32_t* Ids, uint32_t Group) {
+            const size_t count = FSets.size() / (FWidth + 1);
+            if ((count + 1) * 2 > FSlots.size()) Grow();
+            FSets.insert(FSets.end(), Ids, Ids + FWidth);
+            FSets.push_back(Group);
+            Place(static_cast<uint32_t>(count + 1));
+        }
+
+    private:
+        size_t Hash(const uint32_t* Ids) const {
+            uint64_t h = 0x9E3779B97F4A7C15ULL;
+            for (size_t i = 0; i < FWidth; ++i)
+                h = (h ^ Ids[i]) * 0xBF58476D1CE4E5B9ULL;
+            return static_cast<size_t>(h ^ (h >> 31));
+        }
+        void Place(uint32_t Entry) {
+            for (size_t at = Hash(FSets.data() + size_t(Entry - 1) * (FWidth + 1)) & FMask;; at = (at + 1) & FMask)
+                if (FSlots[at] == 0) {
+                    FSlots[at] = Entry;
+                    return;
+                }
+        }
+        void Grow() {
+            FSlots.assign(std::max<size_t>(64, FSlots.size() * 2), 0);
+            FMask = FSlots.size() - 1;
+            const size_t count = FSets.size() / (FWidth + 1);
+            for (size_t entry = 1; entry <= count; ++entry)
+                Place(static_cast<uint32_t>(entry));
+        }
+
+        const size_t FWidth;
+        std::vector<uint32_t> FSets;
+        std::vector<uint32_t> FSlots; // an entry's place in FSets plus one; 0 for none
+        size_t FMask = 0;
+    };
+
     // What the cells of one listed column hold, each distinct value
     // numbered: the stored text (and whether the cell is null) of a cell
     // that shows it as it is, else the shown text.
@@ -1136,9 +1232,9 @@ private:
     const TkvrDesignCellList& FDesignCells;
     std::vector<TColumn> FColumns;
     TShownAsStored FShownAsStored;
-    std::string FIds;
+    std::vector<uint32_t> FIds;
     std::vector<const TkvrCell*> FListed;
-    std::unordered_map<std::string, uint32_t> FByIds;
+    TIdSets FByIds{FColumns.size()};
     std::unordered_map<std::string, uint32_t> FByFolded;
 };
 
@@ -1284,6 +1380,123 @@ private:
     size_t FCount = 0;
 };
 
+// The sums of a run's groups, made in the pass that reads the rows as they
+// lie in memory, where merging each row into the row before it of its group
+// read the two rows, scattered by the sorts, one merge after the other. It
+// serves a run whose grouped rows all show one list of cells and sum only the
+// engine's money and whole-number cells, whose sums are exact, so that every
+// order of adding a group's values gives one sum: each summed cell of a
+// group's first row is set once to its group's total. Where some order of
+// adding could leave the range of the cells' values (the magnitudes of a
+// group's values add up past it), it serves not, and the rows are merged one
+// by one, so that a sum raises where it always did.
+class TGroupSums {
+public:
+    // A row of group Group, its leading cells and the positions that a merge
+    // into it sums (SummedCells).
+    void Add(uint32_t Group, TkvrCell* const* Cells, size_t Count, uint64_t Summed) {
+        if (!FUsable) return;
+        if (!FStarted) {
+            FStarted = true;
+            FCount = Count;
+            FSummed = Summed;
+            if (Summed == WideRow) {
+                FUsable = false;
+                return;
+            }
+            for (uint64_t mask = Summed; mask != 0; mask &= mask - 1)
+                FPositions.push_back(static_cast<size_t>(std::countr_zero(mask)));
+            FTypes.assign(FPositions.size(), nullptr);
+            FKinds.assign(FPositions.size(), TKind::Money);
+        } else if (Count != FCount || Summed != FSummed) {
+            FUsable = false;
+            return;
+        }
+        const size_t width = FPositions.size();
+        if (Group >= FRows.size()) {
+            FRows.resize(size_t(Group) + 1, 0);
+            FSums.resize(FRows.size() * width);
+        }
+        ++FRows[Group];
+        for (size_t p = 0; p < width; ++p) {
+            const TkvrCell* cell = Cells[FPositions[p]];
+            const std::type_info* type = &typeid(*cell);
+            if (type != FTypes[p]) {
+                TKind kind = TKind::Money;
+                if (!KindOf(*type, kind) || (FTypes[p] != nullptr && kind != FKinds[p])) {
+                    FUsable = false;
+                    return;
+                }
+                FTypes[p] = type;
+                FKinds[p] = kind;
+            }
+            const Int64 value = FKinds[p] == TKind::Money ? cell->AsCurrency().Raw() : Int64{cell->AsInteger()};
+            TSum& sum = FSums[size_t(Group) * width + p];
+            sum.Total += value;
+            sum.Magnitude += value < 0 ? -static_cast<__int128>(value) : static_cast<__int128>(value);
+        }
+    }
+
+    // Sets the summed cells of the first row of every group of more than
+    // one row (FirstOf: each group's first row in the run) to the group's
+    // sums; false, and no cell changed, where the sums cannot be made so.
+    bool Apply(const TRunCells& Cells, const TScratch<size_t>& FirstOf) const {
+        if (!FUsable) return false;
+        const size_t width = FPositions.size();
+        for (size_t g = 0; g < FRows.size(); ++g)
+            if (FRows[g] > 1)
+                for (size_t p = 0; p < width; ++p)
+                    if (FSums[g * width + p].Magnitude > (FKinds[p] == TKind::Money
+                                                               ? __int128{std::numeric_limits<Int64>::max()}
+                                                               : __int128{std::numeric_limits<Integer>::max()}))
+                        return false;
+        for (size_t g = 0; g < FRows.size(); ++g) {
+            if (FRows[g] < 2) continue;
+            TkvrCell* const* cells = Cells.Leading(FirstOf[g]);
+            for (size_t p = 0; p < width; ++p) {
+                const auto total = static_cast<Int64>(FSums[g * width + p].Total);
+                if (FKinds[p] == TKind::Money)
+                    cells[FPositions[p]]->SetAsCurrency(Currency::FromRaw(total));
+                else
+                    cells[FPositions[p]]->SetAsInteger(static_cast<Integer>(total));
+            }
+        }
+        return true;
+    }
+
+private:
+    enum class TKind : uint8_t { Money, Whole };
+    struct TSum {
+        __int128 Total = 0;
+        __int128 Magnitude = 0; // the sum of the values' magnitudes
+    };
+
+    // The engine's cells whose value is their money amount or whole number
+    // as they keep it, and whose sum of two is that of their values.
+    static bool KindOf(const std::type_info& Type, TKind& Kind) {
+        if (Type == typeid(TpmrCurrencyReportCell) || Type == typeid(TpmrColorCurrencyCell) ||
+            Type == typeid(TkvrCurrencyReportCell)) {
+            Kind = TKind::Money;
+            return true;
+        }
+        if (Type == typeid(TpmrIntegerCell) || Type == typeid(TkvrIntegerReportCell)) {
+            Kind = TKind::Whole;
+            return true;
+        }
+        return false;
+    }
+
+    bool FUsable = true;
+    bool FStarted = false;
+    size_t FCount = 0;
+    uint64_t FSummed = 0;
+    std::vector<size_t> FPositions; // the summed positions
+    std::vector<const std::type_info*> FTypes; // the class last met at each
+    std::vector<TKind> FKinds;
+    std::vector<uint32_t> FRows; // the rows of each group
+    std::vector<TSum> FSums;     // each group's sums, position by position
+};
+
 // Merges each row of the run into the nearest earlier row of the same key
 // (from the last row to the second, so that a group's values gather in its
 // first row), then numbers the rows left.
@@ -1294,29 +1507,46 @@ void GroupRun(std::vector<TpmrRow*>& Run, size_t Start, const TkvrDesignCellList
     TScratch<uint64_t> summed(Run.size());
     TGroupKeys keys(DesignCells);
     TRowNumberLayouts rowNumbers;
-    for (const uint32_t r : cells.Order()) {
+    TGroupSums sums;
+    const TScratch<uint32_t>& order = cells.Order();
+    for (size_t v = 0; v < order.size(); ++v) {
+        // The rows some places on, asked for: where their cells are listed
+        // and their places in the arrays by row, then the list.
+        if (v + 2 * RowsAhead < order.size()) {
+            const uint32_t ahead = order[v + 2 * RowsAhead];
+            cells.PrefetchPlace(ahead);
+            __builtin_prefetch(&groupOf[ahead], 1);
+            __builtin_prefetch(&summed[ahead], 1);
+        }
+        if (v + RowsAhead < order.size()) cells.PrefetchList(order[v + RowsAhead]);
+        const uint32_t r = order[v];
         groupOf[r] = keys.GroupOf(cells.Leading(r), cells.LeadingCount(r));
         summed[r] = SummedCells(cells.Leading(r), cells.LeadingCount(r), DesignCells, rowNumbers);
+        if (groupOf[r] != TGroupKeys::None) sums.Add(groupOf[r], cells.Leading(r), cells.LeadingCount(r), summed[r]);
     }
-    // The nearest earlier row of the same key, found for every row in one pass.
+    // The nearest earlier row of the same key, found for every row in one
+    // pass, and each group's first row.
     constexpr size_t none = std::numeric_limits<size_t>::max();
     TScratch<size_t> earlier(Run.size(), none);
+    TScratch<size_t> firstOf(keys.Count(), none);
     {
         std::vector<size_t> latest(keys.Count(), none);
         for (size_t r = 0; r < Run.size(); ++r) {
             if (groupOf[r] == TGroupKeys::None) continue;
             earlier[r] = latest[groupOf[r]];
+            if (earlier[r] == none) firstOf[groupOf[r]] = r;
             latest[groupOf[r]] = r;
         }
     }
     std::vector<bool> gone(Run.size(), false);
+    const bool summedAtOnce = sums.Apply(cells, firstOf);
     for (size_t r = Run.size(); r-- > 1;) {
         // The cells summed of rows a few places on, asked for now: where
         // they are listed, then the cells (of a row that is merged, and of
         // the row it is merged into).
         constexpr size_t mergesAhead = 4 * RowsAhead;
-        if (r >= 2 * mergesAhead) cells.PrefetchList(r - 2 * mergesAhead);
-        if (r >= mergesAhead) {
+        if (!summedAtOnce && r >= 2 * mergesAhead) cells.PrefetchList(r - 2 * mergesAhead);
+        if (!summedAtOnce && r >= mergesAhead) {
             const size_t ahead = r - mergesAhead;
             const size_t nearer = r - mergesAhead / 2;
             if (earlier[ahead] != none) {
@@ -1326,7 +1556,7 @@ void GroupRun(std::vector<TpmrRow*>& Run, size_t Start, const TkvrDesignCellList
             if (earlier[nearer] != none) cells.PrefetchCellsAt(earlier[nearer], summed[earlier[nearer]]);
         }
         if (earlier[r] != none) {
-            MergeInto(cells, earlier[r], r, summed[earlier[r]], DesignCells, rowNumbers);
+            if (!summedAtOnce) MergeInto(cells, earlier[r], r, summed[earlier[r]], DesignCells, rowNumbers);
             gone[r] = true;
             Merged.Add(Start + r);
         }

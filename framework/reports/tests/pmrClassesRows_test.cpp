@@ -323,6 +323,88 @@ TEST(pmrClasses, ASumPastTheMoneyRangeRaisesAndCountsNoRowTwice) {
     EXPECT_EQ(report->GetRows(2), report->Items()->Last());
 }
 
+// A group's cells get the sums that merging its rows one by one, the last
+// into the one before it, makes: money and whole numbers exactly, also at
+// the ends of their ranges; amounts whose sum stays in range though some
+// order of adding them would leave it, as that merging adds them; fractions
+// in that order (which their rounding tells); texts joined, the last first.
+TEST(pmrClasses, GroupsGetTheSumsOfTheirRowsMergedOneByOne) {
+    constexpr Int64 maxRaw = std::numeric_limits<Int64>::max();
+    constexpr Integer maxWhole = std::numeric_limits<Integer>::max();
+    struct TRow {
+        const char* Name;
+        Int64 Raw;     // the amount, in ten-thousandths
+        Integer Qty;
+        double Price;
+        const char* Note;
+    };
+    struct TCase {
+        const char* Name;
+        bool FractionsAndTexts; // the Price and Note columns shown and summed
+        std::vector<TRow> Rows;
+        std::vector<std::string> Groups; // name, amount, qty (and price, note)
+    };
+    const TCase cases[] = {
+        {"money and whole numbers up to the ends of their ranges",
+         false,
+         {{"علي", maxRaw - 10, 2000000000, 0, ""},
+          {"Huda", -(maxRaw - 1), -7, 0, ""},
+          {"علي", 4, maxWhole - 2000000000, 0, ""},
+          {"Huda", 1, 3, 0, ""},
+          {"Omar", 5, 9, 0, ""}},
+         {"علي 922337203685477.5801 2147483647", "Huda -922337203685477.5805 -4", "Omar 0.0005 9"}},
+        {"magnitudes past the ranges, whose sums stay in them",
+         false,
+         {{"علي", maxRaw, 2000000000, 0, ""},
+          {"علي", -maxRaw, -2000000000, 0, ""},
+          {"علي", 50000, 2000000000, 0, ""}},
+         {"علي 5.0000 2000000000"}},
+        {"fractions and texts",
+         true,
+         {{"علي", 10000, 1, 1.0, "أول"},
+          {"Huda", 20000, 2, 0.5, ""},
+          {"علي", 30000, 3, 1e16, "ثان"},
+          {"علي", 40000, 4, -1e16, "ثالث"}},
+         {"علي 8.0000 8 1.0000 ثالث \u2013 ثان \u2013 أول", "Huda 2.0000 2 0.5000 "}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TTestLine> lines;
+        for (const TRow& row : c.Rows)
+            lines.push_back({static_cast<Int64>(lines.size()) + 1, row.Name, Currency::FromRaw(row.Raw)});
+        auto report = MakeReport(lines);
+        TpmrDesignCell* name = report->AddCell(report->Detail, 0, "Name");
+        report->AddCell(report->Detail, 0, "Amount");
+        report->AddCell(report->Detail, 0, "Qty");
+        if (c.FractionsAndTexts) {
+            report->AddCell(report->Detail, 0, "Price");
+            report->AddCell(report->Detail, 0, "Name");
+        }
+        report->Generate();
+        for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next()) {
+            const TRow& line = c.Rows[static_cast<size_t>(row->ID() - 1)];
+            row->GetCellByIndex(2)->SetAsInteger(line.Qty);
+            if (c.FractionsAndTexts) {
+                row->GetCellByIndex(3)->SetAsDouble(line.Price);
+                row->GetCellByIndex(4)->SetAsString(line.Note);
+            }
+        }
+        TkvrDesignCellList by;
+        by.Add(name);
+        ASSERT_NO_THROW(report->GroupBy(by));
+        std::vector<std::string> shown;
+        for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next()) {
+            std::string line = row->First()->AsString() + " " + FourPlaces(row->GetCellByIndex(1)->AsCurrency()) +
+                               " " + std::to_string(row->GetCellByIndex(2)->AsInteger());
+            if (c.FractionsAndTexts)
+                line += " " + FourPlaces(row->GetCellByIndex(3)->AsCurrency()) + " " +
+                        row->GetCellByIndex(4)->AsString();
+            shown.push_back(line);
+        }
+        EXPECT_EQ(shown, c.Groups);
+    }
+}
+
 TEST(pmrClasses, NumbersStayInPlaceWhetherTheLayoutsAreToldOfEachExchangeOrNot) {
     // The same lines with the engine's layouts only, and with a layout of the
     // report's own that must be told of each exchange: the same order, and
