@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 // --- type descriptions ------------------------------------------------------------------------
 
@@ -181,25 +182,70 @@ std::unique_ptr<TkvrDesignRows> TpmrSection::DoCreateDesignRows() {
 
 namespace {
 
-// The members of a record's row data, read from its record of fields when
-// the row has one (Record), else from the row data (Data).
-TColor ColorMember(const TkvrRecord* Record, const TDON_Object* Data, std::string_view Name) {
-    if (Record != nullptr) {
-        const std::optional<TkvrField> field = Record->Find(Name);
-        return field && !field->IsFlag() ? static_cast<TColor>(field->Value) : clNone;
-    }
-    const auto* number = dynamic_cast<const TDON_Number*>(Data != nullptr ? Data->FindItem(Name) : nullptr);
-    if (number == nullptr || !number->HasExactInteger()) return clNone;
-    return static_cast<TColor>(number->GetAsInt64());
+// The members of a record's row data that a row shows: its colours, whether
+// it is selected and whether a page breaks after it.
+struct TRowMembers {
+    TColor Color = clNone;
+    TColor FontColor = clNone;
+    bool Selected = false;
+    bool Breaker = false;
+};
+
+// Whether Name is Literal, read no further than the first byte that differs.
+template <size_t N> bool NamedAs(const char* Name, const char (&Literal)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (Name[i] != Literal[i]) return false;
+    return true;
 }
 
-bool BoolMember(const TkvrRecord* Record, const TDON_Object* Data, std::string_view Name) {
-    if (Record != nullptr) {
-        const std::optional<TkvrField> field = Record->Find(Name);
-        return field && field->IsFlag() && field->Value != 0;
+// Read from the record of fields, in one walk over its names (the first field
+// of each name counts, as TkvrRecord::Find answers): a colour is a number
+// field, the others flags.
+TRowMembers RecordMembers(const TkvrRecord& Record) {
+    std::optional<TkvrField> color, fontColor, selected, breaker;
+    const TkvrRecordShape& shape = Record.Shape();
+    for (size_t i = 0; i < shape.Count(); ++i) {
+        const char* name = shape.Names[i];
+        std::optional<TkvrField>* member = nullptr;
+        switch (name[0]) {
+        case 'C':
+            if (NamedAs(name, "Color")) member = &color;
+            break;
+        case 'F':
+            if (NamedAs(name, "FontColor")) member = &fontColor;
+            break;
+        case 'S':
+            if (NamedAs(name, "Selected")) member = &selected;
+            break;
+        case 'B':
+            if (NamedAs(name, "Breaker")) member = &breaker;
+            break;
+        default:
+            break;
+        }
+        if (member != nullptr && !member->has_value()) *member = Record.Field(i);
     }
-    const TDON_Value* value = Data != nullptr ? Data->FindItem(Name) : nullptr;
-    return value != nullptr && dynamic_cast<const TDON_Boolean*>(value) != nullptr && value->GetAsBoolean();
+    const auto colorOf = [](const std::optional<TkvrField>& Field) {
+        return Field && !Field->IsFlag() ? static_cast<TColor>(Field->Value) : clNone;
+    };
+    const auto flagOf = [](const std::optional<TkvrField>& Field) {
+        return Field && Field->IsFlag() && Field->Value != 0;
+    };
+    return {colorOf(color), colorOf(fontColor), flagOf(selected), flagOf(breaker)};
+}
+
+// Read from the row data.
+TRowMembers DataMembers(const TDON_Object& Data) {
+    const auto colorOf = [&](std::string_view Name) {
+        const auto* number = dynamic_cast<const TDON_Number*>(Data.FindItem(Name));
+        if (number == nullptr || !number->HasExactInteger()) return clNone;
+        return static_cast<TColor>(number->GetAsInt64());
+    };
+    const auto flagOf = [&](std::string_view Name) {
+        const TDON_Value* value = Data.FindItem(Name);
+        return value != nullptr && dynamic_cast<const TDON_Boolean*>(value) != nullptr && value->GetAsBoolean();
+    };
+    return {colorOf("Color"), colorOf("FontColor"), flagOf("Selected"), flagOf("Breaker")};
 }
 
 } // namespace
@@ -207,14 +253,17 @@ bool BoolMember(const TkvrRecord* Record, const TDON_Object* Data, std::string_v
 void TpmrSection::DoUpdateRowData(TkvrRow* Row, TDON_Object* Data) {
     auto* row = kvrLists::NodeCast<TpmrRow>(Row);
     if (row == nullptr) return;
+    // From the row's record of fields when it has one, else from the row
+    // data; a record that set no members, kept on its rows, has none.
     const TkvrRecord* record = Row->Record();
-    // A record that set no members, kept on its rows, has none of these.
-    const bool members = record != nullptr || (Data != nullptr && Data->Count() > 0);
-    row->SetColor(members ? ColorMember(record, Data, "Color") : clNone);
-    row->SetFontColor(members ? ColorMember(record, Data, "FontColor") : clNone);
-    row->SetSelected(members && BoolMember(record, Data, "Selected"));
+    const TRowMembers members = record != nullptr                       ? RecordMembers(*record)
+                                : Data != nullptr && Data->Count() > 0 ? DataMembers(*Data)
+                                                                       : TRowMembers();
+    row->SetColor(members.Color);
+    row->SetFontColor(members.FontColor);
+    row->SetSelected(members.Selected);
     // A record of several design rows breaks after its last row only.
-    bool breaker = members && BoolMember(record, Data, "Breaker") && Row->DesignRow() == DesignRows()->Last();
+    bool breaker = members.Breaker && Row->DesignRow() == DesignRows()->Last();
     if (FRowCount > 0 && !breaker) breaker = (Row->RowIndex() + 1) % FRowCount == 0;
     row->SetBreaker(breaker);
 }
