@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -256,12 +257,17 @@ void TDocumentsParser::WriteDocuments(TkvcPGTransaction& vTransaction) {
         // Each line is a document of its own with no values besides its
         // columns: a found one is updated, the others made in the order of
         // their lines (the sequence evaluated after the sort), straight from
-        // the staged lines.
-        update(rtl::Format("%s t join %s f on f.key = t.key", {cDocParserLines, cDocParserFound}),
-               "d.\"DocID\" = f.id");
+        // the staged lines; a file that finds none makes all of them.
+        const std::unique_ptr<TkvcSQLCommand> any =
+            vTransaction.CreateCommand(rtl::Format("select 1 from %s limit 1", {cDocParserFound}));
+        const bool found = any->Execute(true) && !any->Done();
+        if (found)
+            update(rtl::Format("%s t join %s f on f.key = t.key", {cDocParserLines, cDocParserFound}),
+                   "d.\"DocID\" = f.id");
         insert("nextval(cast('SeqDocID' as regclass))",
-               rtl::Format("%s t where not exists (select 1 from %s f where f.key = t.key) order by t.line",
-                           {cDocParserLines, cDocParserFound}));
+               found ? rtl::Format("%s t where not exists (select 1 from %s f where f.key = t.key) order by t.line",
+                                   {cDocParserLines, cDocParserFound})
+                     : rtl::Format("%s t order by t.line", {cDocParserLines}));
         vTransaction.Execute(rtl::Format("drop table %s, %s", {cDocParserFound, cDocParserLines}));
         return;
     }

@@ -172,9 +172,11 @@ std::vector<Int64> TPaypalPaymentsImporter::Execute() {
     for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
         FEmails.emplace(ppLower(kvFields::ReadAsString(command->Fields()->FieldByName("DscdValue"))),
                         kvFields::ReadAsInt64(command->Fields()->FieldByName("DscdID")));
-    // The file's transaction ids already among the payments, in one look-up.
+    // The file's transaction ids already among the payments, in one look-up:
+    // each id is sought in the payments' index of documents.
     command = FTransaction.CreateCommand(
-        "select distinct \"PayDoc\" from \"Payments\" where \"PayDoc\" = any(cast(?Docs as text[]))");
+        "select d from unnest(cast(?Docs as text[])) d where (select true from \"Payments\" p where p.\"PayDoc\" = d "
+        "limit 1)");
     kvFields::WriteAsString(command->Param("Docs"), docs.Done());
     for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
         FImported.insert(kvFields::ReadAsString(command->Fields()->Items(0)));

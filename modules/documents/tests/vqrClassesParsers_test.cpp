@@ -263,6 +263,24 @@ TEST_F(TDocParserTest, DistinctKeysWithoutDescriptorsUpdateTheFoundAndMakeTheRes
     EXPECT_EQ(Sql("select count(*) from \"DscData\""), "2") << "no descriptor value is written";
 }
 
+TEST_F(TDocParserTest, DistinctKeysThatFindNoneMakeEachLineInOrderAndTouchNoOther) {
+    ASSERT_NE(LogInManager(), nullptr);
+    const std::string before = Sql("select string_agg(concat_ws('|', \"DocID\", \"DocName\", \"DocCode\"), ' ' order by "
+                                   "\"DocID\") from \"Documents\"");
+    std::unique_ptr<TprmCustomParser> parser = Parser({"DocName", "DocCode"});
+    Import(*parser, "خطاب التعميم;Y-2\n"
+                    "خطاب الإحالة;\n"
+                    "خطاب الرد;Y-1\n");
+    EXPECT_EQ(Sql("select string_agg(concat_ws('|', \"DocID\", \"DocName\", \"DocCode\"), ' ' order by \"DocID\") "
+                  "from \"Documents\" where \"DocID\" >= 5000000001"),
+              before)
+        << "no document of the firm is touched";
+    EXPECT_EQ(Sql("select string_agg(\"DocName\" || '|' || \"DocMuniment\" || '|' || (\"DocCode\" <> ''), ', ' order by "
+                  "\"DocID\") from \"Documents\" where \"DocID\" < 5000000001"),
+              "خطاب التعميم|7|true, خطاب الإحالة|7|true, خطاب الرد|7|true")
+        << "each line a new document of the kind, numbered in the order of the lines";
+}
+
 TEST_F(TDocParserTest, DistinctNamesWithoutDescriptorsLeaveADocumentOutOfSightAlone) {
     ASSERT_NE(LogIn("clerk"), nullptr);
     std::unique_ptr<TprmCustomParser> parser = Parser({"DocName"});
