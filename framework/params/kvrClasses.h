@@ -376,8 +376,8 @@ public:
     inline TkvrDesignCell* DesignCell() const;
     inline TkvrLayout* Layout() const;
     // When set, the cell shows an empty text whatever its value.
-    bool IsNull() const { return FIsNull; }
-    void SetIsNull(bool Value) { FIsNull = Value; }
+    bool IsNull() const { return ClassFlag(NullFlag); }
+    void SetIsNull(bool Value) { SetClassFlag(NullFlag, Value); }
     // An empty action when none was set.
     const TkvrCellAction& Action() const;
     void SetAction(TkvrCellAction Value);
@@ -425,21 +425,29 @@ private:
     void ReleaseBinding();
     // A cell is a leaf: what it was made for (nullptr: nothing) and its
     // DataID (0: none set) are its leaf values.
+    // The leaf pointer is the address of the binding or the reference (a
+    // multiple of 8) with these flags in its low bits.
+    static constexpr uintptr_t BoundToReference = 1; // the pointer is the reference
+    static constexpr uintptr_t OwnsBinding = 2;      // the cell frees its binding
+    static constexpr uintptr_t BindingFlags = 3;
+    uintptr_t BindingWord() const { return reinterpret_cast<uintptr_t>(LeafValues().Pointer); }
+    void SetBindingWord(const void* Pointer, uintptr_t Flags) {
+        LeafValues().Pointer = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(Pointer) | Flags);
+    }
+    const void* BoundPointer() const { return reinterpret_cast<const void*>(BindingWord() & ~BindingFlags); }
     const TBinding* Binding() const {
-        return FBoundToReference ? nullptr : static_cast<const TBinding*>(LeafValues().Pointer);
+        return (BindingWord() & BoundToReference) != 0 ? nullptr : static_cast<const TBinding*>(BoundPointer());
     }
     const TkvrReference* BoundReference() const {
-        return FBoundToReference ? static_cast<const TkvrReference*>(LeafValues().Pointer) : nullptr;
+        return (BindingWord() & BoundToReference) != 0 ? static_cast<const TkvrReference*>(BoundPointer()) : nullptr;
     }
 
-    // The flags in one byte after the node's, so that the values of the
-    // cell classes follow at once.
-    bool FIsNull : 1 = false;
-    // The cell's action is held apart, in a table of the few cells that have
+    // The cell's two flags lie in the node's words (TkvrNode::ClassFlag), so
+    // that the values of the cell classes follow the node's at once. The
+    // cell's action is held apart, in a table of the few cells that have
     // one, so that the many result cells without one stay small.
-    bool FHasAction : 1 = false;
-    bool FOwnsBinding : 1 = false;
-    bool FBoundToReference : 1 = false; // the leaf pointer is the reference
+    static constexpr int NullFlag = 0;
+    static constexpr int HasActionFlag = 1;
 };
 
 // --- layouts ------------------------------------------------------------------------

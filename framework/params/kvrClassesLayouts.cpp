@@ -50,20 +50,18 @@ TCellActions& CellActions() {
 TkvrCell::TkvrCell(TkvrRow* ARow) : TkvrBaseCell(ARow, TLeaf{}) {}
 
 TkvrCell::~TkvrCell() {
-    if (FHasAction) CellActions().Remove(this);
+    if (ClassFlag(HasActionFlag)) CellActions().Remove(this);
     ReleaseBinding();
 }
 
 void TkvrCell::ReleaseBinding() {
-    if (FOwnsBinding) delete Binding();
-    FOwnsBinding = false;
-    FBoundToReference = false;
-    LeafValues().Pointer = nullptr;
+    if ((BindingWord() & OwnsBinding) != 0) delete Binding();
+    SetBindingWord(nullptr, 0);
 }
 
 void TkvrCell::Created() {
     TkvrBaseCell::Created();
-    FIsNull = false;
+    SetIsNull(false);
 }
 
 TkvrRow* TkvrCell::Row() const {
@@ -84,22 +82,20 @@ void TkvrCell::Bind(TkvrLayout* ALayout, TkvrDesignCell* ADesignCell, TkvrRefere
     ReleaseBinding();
     if (ALayout == nullptr && ADesignCell == nullptr && AReference == nullptr) return;
     if (AReference != nullptr && AReference->CellLayout() == ALayout && AReference->CellDesignCell() == ADesignCell) {
-        LeafValues().Pointer = AReference;
-        FBoundToReference = true;
+        SetBindingWord(AReference, BoundToReference);
         return;
     }
     // The cells of a column share one binding, found by the design cell (or the layout) alone.
     const void* key = ADesignCell != nullptr ? static_cast<const void*>(ADesignCell) : ALayout;
     if (const void* shared = kvrLists::PoolIntern(this, &binding, sizeof binding, key)) {
-        LeafValues().Pointer = shared;
+        SetBindingWord(shared, 0);
         return;
     }
-    LeafValues().Pointer = new TBinding(binding);
-    FOwnsBinding = true;
+    SetBindingWord(new TBinding(binding), OwnsBinding);
 }
 
 std::string TkvrCell::DisplayText() const {
-    if (FIsNull) return {};
+    if (IsNull()) return {};
     std::string text = DoGetDisplayText();
     if (TkvrDesignCell* designCell = DesignCell()) designCell->UpdateCellDisplayText(this, text);
     return text;
@@ -107,17 +103,17 @@ std::string TkvrCell::DisplayText() const {
 
 const TkvrCellAction& TkvrCell::Action() const {
     static const TkvrCellAction none;
-    const TkvrCellAction* action = FHasAction ? CellActions().Find(this) : nullptr;
+    const TkvrCellAction* action = ClassFlag(HasActionFlag) ? CellActions().Find(this) : nullptr;
     return action != nullptr ? *action : none;
 }
 
 void TkvrCell::SetAction(TkvrCellAction Value) {
     if (Value) {
         CellActions().Set(this, std::move(Value));
-        FHasAction = true;
-    } else if (FHasAction) {
+        SetClassFlag(HasActionFlag, true);
+    } else if (ClassFlag(HasActionFlag)) {
         CellActions().Remove(this);
-        FHasAction = false;
+        SetClassFlag(HasActionFlag, false);
     }
 }
 

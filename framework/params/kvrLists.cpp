@@ -569,12 +569,14 @@ bool BuiltInPool(const TkvrNode* Node) {
 
 // --- TkvrNode -------------------------------------------------------------------
 
-TkvrNode::TkvrNode(TkvrNode* ANodes) : FNext(ANodes), FPooled(BuiltInPool(this)), FLinkPending(ANodes != nullptr) {
+TkvrNode::TkvrNode(TkvrNode* ANodes)
+    : FNodesWord(BuiltInPool(this) ? PooledFlag : 0),
+      FNextWord(reinterpret_cast<uintptr_t>(ANodes) | (ANodes != nullptr ? LinkPendingFlag : 0)) {
     NodesMade.fetch_add(1, std::memory_order_relaxed);
 }
 
 TkvrNode::TkvrNode(TkvrNode* ANodes, TLeaf) : TkvrNode(ANodes) {
-    FIsLeaf = true;
+    SetBits(FNodesWord, LeafFlag, true);
 }
 
 namespace {
@@ -586,12 +588,12 @@ namespace {
 } // namespace
 
 void TkvrNode::SetFirst(TkvrNode* Value) {
-    if (FIsLeaf) LeafGivenChild();
+    if (IsLeaf()) LeafGivenChild();
     FSlot.Children.First = Value;
 }
 
 void TkvrNode::SetLast(TkvrNode* Value) {
-    if (FIsLeaf) LeafGivenChild();
+    if (IsLeaf()) LeafGivenChild();
     FSlot.Children.Last = Value;
 }
 
@@ -612,7 +614,7 @@ void TkvrNode::operator delete(TkvrNode* Node, std::destroying_delete_t) {
     // The whole object's memory, which a node that is not its class's first
     // base does not start.
     void* memory = dynamic_cast<void*>(Node);
-    const bool pooled = Node->FPooled;
+    const bool pooled = Node->Pooled();
     kvrLists::TNodePool* pool = pooled ? kvrLists::TNodePool::Of(memory) : nullptr;
     Node->~TkvrNode();
     if (pooled)
@@ -622,21 +624,21 @@ void TkvrNode::operator delete(TkvrNode* Node, std::destroying_delete_t) {
 }
 
 kvrLists::TNodePool* TkvrNode::Pool() const {
-    return FPooled ? kvrLists::TNodePool::Of(dynamic_cast<const void*>(this)) : nullptr;
+    return Pooled() ? kvrLists::TNodePool::Of(dynamic_cast<const void*>(this)) : nullptr;
 }
 
 TkvrNode::~TkvrNode() {
-    if (FNodes != nullptr) Detach();
+    if (NodesLink() != nullptr) Detach();
 }
 
 void TkvrNode::AfterConstruction() {
-    if (FLinkPending) {
-        TkvrNode* createIn = FNext;
+    if (LinkPending()) {
+        TkvrNode* createIn = NextLink();
         // A list that owns its nodes frees them: a node held elsewhere must not hang there.
-        if (createIn->OwnsNodes() && !FMadeForOwner)
+        if (createIn->OwnsNodes() && !IsMadeForOwner())
             throw EInvalidOperation("A node for a list that owns its nodes is made with kvrLists::NewIn or Adopt");
-        FLinkPending = false;
-        FNext = nullptr;
+        SetBits(FNextWord, LinkPendingFlag, false);
+        SetNextLink(nullptr);
         ChangeNodes(createIn);
     }
     Construct();
@@ -644,8 +646,8 @@ void TkvrNode::AfterConstruction() {
 }
 
 void TkvrNode::SetNodes(TkvrNode* Value) {
-    if (Value == FNodes) return;
-    const bool fromOwner = FNodes != nullptr && FNodes->OwnsNodes();
+    if (Value == NodesLink()) return;
+    const bool fromOwner = NodesLink() != nullptr && NodesLink()->OwnsNodes();
     const bool toOwner = Value != nullptr && Value->OwnsNodes();
     if (fromOwner != toOwner)
         throw EInvalidOperation("A node cannot move between a list that owns it and one that does not");
@@ -653,42 +655,42 @@ void TkvrNode::SetNodes(TkvrNode* Value) {
 }
 
 void TkvrNode::ChangeNodes(TkvrNode* Value) {
-    if (FLinkPending) {
+    if (LinkPending()) {
         // Moved before it was built: the list named at construction is forgotten.
-        FLinkPending = false;
-        FNext = nullptr;
+        SetBits(FNextWord, LinkPendingFlag, false);
+        SetNextLink(nullptr);
     }
-    if (Value == FNodes) return;
-    if (Value != nullptr && Value->FIsLeaf) LeafGivenChild();
-    if (FNodes != nullptr) Detach();
-    FNodes = Value;
-    if (FNodes != nullptr) Attach();
+    if (Value == NodesLink()) return;
+    if (Value != nullptr && Value->IsLeaf()) LeafGivenChild();
+    if (NodesLink() != nullptr) Detach();
+    SetNodesLink(Value);
+    if (NodesLink() != nullptr) Attach();
 }
 
 void TkvrNode::Attach() {
-    FNodes->Link(this);
+    NodesLink()->Link(this);
 }
 
 void TkvrNode::Detach() {
-    FNodes->UnLink(this);
-    FNodes = nullptr;
-    FNext = nullptr;
+    NodesLink()->UnLink(this);
+    SetNodesLink(nullptr);
+    SetNextLink(nullptr);
     SetPrior(nullptr);
 }
 
 TkvrNode* TkvrNode::LeafPrior() const {
-    if (FNodes == nullptr) return nullptr;
+    if (NodesLink() == nullptr) return nullptr;
     TkvrNode* prior = nullptr;
-    for (TkvrNode* node = FNodes->FSlot.Children.First; node != nullptr && node != this; node = node->FNext)
+    for (TkvrNode* node = NodesLink()->FSlot.Children.First; node != nullptr && node != this; node = node->NextLink())
         prior = node;
     return prior;
 }
 
 void TkvrNode::Link(TkvrNode* Node) {
     Node->SetPrior(FSlot.Children.Last);
-    Node->FNext = nullptr;
+    Node->SetNextLink(nullptr);
     if (FSlot.Children.Last != nullptr)
-        FSlot.Children.Last->FNext = Node;
+        FSlot.Children.Last->SetNextLink(Node);
     else
         FSlot.Children.First = Node;
     FSlot.Children.Last = Node;
@@ -698,66 +700,66 @@ void TkvrNode::Link(TkvrNode* Node) {
 void TkvrNode::UnLink(TkvrNode* Node) {
     TkvrNode* prior = Node->Prior();
     if (Node == FSlot.Children.First) {
-        FSlot.Children.First = Node->FNext;
+        FSlot.Children.First = Node->NextLink();
         if (FSlot.Children.First != nullptr) FSlot.Children.First->SetPrior(nullptr);
     }
     if (Node == FSlot.Children.Last) {
         FSlot.Children.Last = prior;
-        if (FSlot.Children.Last != nullptr) FSlot.Children.Last->FNext = nullptr;
+        if (FSlot.Children.Last != nullptr) FSlot.Children.Last->SetNextLink(nullptr);
     }
-    if (prior != nullptr) prior->FNext = Node->FNext;
-    if (Node->FNext != nullptr) Node->FNext->SetPrior(prior);
+    if (prior != nullptr) prior->SetNextLink(Node->NextLink());
+    if (Node->NextLink() != nullptr) Node->NextLink()->SetPrior(prior);
     DecCount(Node->GetCount());
 }
 
 Integer TkvrNode::GetIndex() const {
-    if (FNodes == nullptr) return -1;
+    if (NodesLink() == nullptr) return -1;
     Integer index = 0;
-    for (const TkvrNode* node = FNodes->FSlot.Children.First; node != nullptr; node = node->FNext, ++index)
+    for (const TkvrNode* node = NodesLink()->FSlot.Children.First; node != nullptr; node = node->NextLink(), ++index)
         if (node == this) return index;
     return -1;
 }
 
 void TkvrNode::BeforeDestruction() {
-    if (FNodes != nullptr) Detach();
+    if (NodesLink() != nullptr) Detach();
 }
 
 void TkvrNode::TakeOutOfPlace() {
     TkvrNode* prior = Prior();
-    if (FNodes->FSlot.Children.First == this) FNodes->FSlot.Children.First = FNext;
-    if (FNodes->FSlot.Children.Last == this) FNodes->FSlot.Children.Last = prior;
-    if (prior != nullptr) prior->FNext = FNext;
-    if (FNext != nullptr) FNext->SetPrior(prior);
+    if (NodesLink()->FSlot.Children.First == this) NodesLink()->FSlot.Children.First = NextLink();
+    if (NodesLink()->FSlot.Children.Last == this) NodesLink()->FSlot.Children.Last = prior;
+    if (prior != nullptr) prior->SetNextLink(NextLink());
+    if (NextLink() != nullptr) NextLink()->SetPrior(prior);
     SetPrior(nullptr);
-    FNext = nullptr;
+    SetNextLink(nullptr);
 }
 
 void TkvrNode::PutAfter(TkvrNode* Node) {
     SetPrior(Node);
-    FNext = Node->FNext;
-    if (Node->FNext != nullptr) Node->FNext->SetPrior(this);
-    Node->FNext = this;
-    if (FNodes->FSlot.Children.Last == Node) FNodes->FSlot.Children.Last = this;
+    SetNextLink(Node->NextLink());
+    if (Node->NextLink() != nullptr) Node->NextLink()->SetPrior(this);
+    Node->SetNextLink(this);
+    if (NodesLink()->FSlot.Children.Last == Node) NodesLink()->FSlot.Children.Last = this;
 }
 
 // The node is out of its place already: a leaf Node's prior is found without it.
 void TkvrNode::PutBefore(TkvrNode* Node) {
     TkvrNode* prior = Node->Prior();
-    FNext = Node;
+    SetNextLink(Node);
     SetPrior(prior);
-    if (prior != nullptr) prior->FNext = this;
+    if (prior != nullptr) prior->SetNextLink(this);
     Node->SetPrior(this);
-    if (FNodes->FSlot.Children.First == Node) FNodes->FSlot.Children.First = this;
+    if (NodesLink()->FSlot.Children.First == Node) NodesLink()->FSlot.Children.First = this;
 }
 
 void TkvrNode::MoveAfter(TkvrNode* Node) {
-    if (Node == nullptr || Node == this || FNodes == nullptr || Node->FNodes != FNodes) return;
+    if (Node == nullptr || Node == this || NodesLink() == nullptr || Node->NodesLink() != NodesLink()) return;
     TakeOutOfPlace();
     PutAfter(Node);
 }
 
 void TkvrNode::MoveBefore(TkvrNode* Node) {
-    if (Node == nullptr || Node == this || FNodes == nullptr || Node->FNodes != FNodes) return;
+    if (Node == nullptr || Node == this || NodesLink() == nullptr || Node->NodesLink() != NodesLink()) return;
     TakeOutOfPlace();
     PutBefore(Node);
 }
@@ -770,17 +772,18 @@ bool TkvrNode::MoveUp() {
 }
 
 bool TkvrNode::MoveDown() {
-    if (FNext == nullptr) return false;
-    MoveAfter(FNext);
+    if (NextLink() == nullptr) return false;
+    MoveAfter(NextLink());
     return true;
 }
 
 void TkvrNode::MoveFirst() {
-    if (FNodes != nullptr && FNodes->FSlot.Children.First != this) MoveBefore(FNodes->FSlot.Children.First);
+    if (NodesLink() != nullptr && NodesLink()->FSlot.Children.First != this)
+        MoveBefore(NodesLink()->FSlot.Children.First);
 }
 
 void TkvrNode::MoveLast() {
-    if (FNodes != nullptr && FNodes->FSlot.Children.Last != this) MoveAfter(FNodes->FSlot.Children.Last);
+    if (NodesLink() != nullptr && NodesLink()->FSlot.Children.Last != this) MoveAfter(NodesLink()->FSlot.Children.Last);
 }
 
 // --- TkvrNodes ------------------------------------------------------------------
@@ -794,8 +797,8 @@ void TkvrNodes::Clear() {
     SetFirst(nullptr);
     SetLast(nullptr);
     while (node != nullptr) {
-        TkvrNode* next = node->FNext;
-        node->FNodes = nullptr; // freed here: it must not unlink itself from this list
+        TkvrNode* next = node->NextLink();
+        node->SetNodesLink(nullptr); // freed here: it must not unlink itself from this list
         std::unique_ptr<TkvrNode> freed(node);
         freed.reset();
         node = next;
@@ -810,14 +813,14 @@ Integer TkvrNodes::IndexOf(const TkvrNode* Node) const {
 }
 
 void TkvrNodes::Remove(TkvrNode* Node) {
-    if (Node == nullptr || Node->FNodes != this) throw EListError("The node is not in this list");
+    if (Node == nullptr || Node->NodesLink() != this) throw EListError("The node is not in this list");
     std::unique_ptr<TkvrNode> freed(Node);
     freed->BeforeDestruction();
 }
 
 void TkvrNodes::AdoptNode(std::unique_ptr<TkvrNode> Node) {
     if (Node == nullptr) throw EArgumentNilException("No node to adopt");
-    if (Node->FNodes != nullptr) throw EInvalidOperation("A node that hangs in a list cannot be adopted");
+    if (Node->NodesLink() != nullptr) throw EInvalidOperation("A node that hangs in a list cannot be adopted");
     Node->ChangeNodes(this);
     (void)Node.release(); // this list owns it now
 }

@@ -33,6 +33,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -155,7 +156,7 @@ public:
     kvrLists::TNodePool* Pool() const;
 
     // The list the node hangs in; nullptr when detached.
-    TkvrNode* Nodes() const { return FNodes; }
+    TkvrNode* Nodes() const { return NodesLink(); }
     // Unlinks the node from its list and appends it to Value (nothing when
     // Value is the current list). A move that would change who owns the node
     // raises EInvalidOperation.
@@ -164,20 +165,20 @@ public:
     // Neighbours in the list, and the first and last own children (none for
     // a leaf). The setters only store the reference; a leaf given a child
     // raises EInvalidOperation.
-    TkvrNode* Next() const { return FLinkPending ? nullptr : FNext; }
-    void SetNext(TkvrNode* Value) { FNext = Value; }
-    TkvrNode* Prior() const { return FIsLeaf ? LeafPrior() : FSlot.Children.Prior; }
+    TkvrNode* Next() const { return LinkPending() ? nullptr : NextLink(); }
+    void SetNext(TkvrNode* Value) { SetNextLink(Value); }
+    TkvrNode* Prior() const { return IsLeaf() ? LeafPrior() : FSlot.Children.Prior; }
     // A leaf keeps no link to its prior node (found from its list): nothing
     // is stored for one.
     void SetPrior(TkvrNode* Value) {
-        if (!FIsLeaf) FSlot.Children.Prior = Value;
+        if (!IsLeaf()) FSlot.Children.Prior = Value;
     }
-    TkvrNode* First() const { return FIsLeaf ? nullptr : FSlot.Children.First; }
+    TkvrNode* First() const { return IsLeaf() ? nullptr : FSlot.Children.First; }
     void SetFirst(TkvrNode* Value);
-    TkvrNode* Last() const { return FIsLeaf ? nullptr : FSlot.Children.Last; }
+    TkvrNode* Last() const { return IsLeaf() ? nullptr : FSlot.Children.Last; }
     void SetLast(TkvrNode* Value);
     // Whether the node was made as one that never holds children (see TLeaf).
-    bool IsLeaf() const { return FIsLeaf; }
+    bool IsLeaf() const { return (FNodesWord & LeafFlag) != 0; }
 
     TkvrNode* Head() const { return DoGetHead(); }
     Integer Count() const { return GetCount(); }
@@ -227,6 +228,11 @@ protected:
         static_assert(sizeof(T) <= sizeof(TLeafWord) && std::is_trivially_copyable_v<T>);
         std::memcpy(FSlot.Leaf.Word.Bytes, &Value, sizeof Value);
     }
+
+    // Two flags of the classes below (Index 0 or 1), kept in the low bits of
+    // the node's next link, where a cell keeps no byte of flags of its own.
+    bool ClassFlag(int Index) const { return (FNextWord & (ClassFlag0 << Index)) != 0; }
+    void SetClassFlag(int Index, bool Value) { SetBits(FNextWord, ClassFlag0 << Index, Value); }
 
     // Builds the parts that need the whole object and its list (virtual
     // factories); runs between linking and Created(). Overrides call the
@@ -278,17 +284,36 @@ private:
         TLinks Children; // of a node that is no leaf: its prior node and its first and last child
         TLeafSlot Leaf;  // of a leaf
     };
-    TkvrNode* FNodes = nullptr;
-    TkvrNode* FNext = nullptr;
+    // The list the node hangs in and its next node there, each the address
+    // of a node (a multiple of 8) with flags in its three low bits: a node
+    // keeps no byte of flags beside its words, so that the fields of the
+    // classes below follow at once and the many cells of a report's rows
+    // stay a word smaller.
+    static constexpr uintptr_t FlagBits = 7;
+    // The list's word.
+    static constexpr uintptr_t LeafFlag = 1;         // made as a leaf (see TLeaf)
+    static constexpr uintptr_t PooledFlag = 2;       // the memory of the node lies in a pool
+    static constexpr uintptr_t MadeForOwnerFlag = 4; // made by kvrLists::NewIn, so the list may own it
+    // The next node's word. Until the node is linked it holds the list named
+    // at construction: a node not yet in a list has no neighbour, and the
+    // many result rows and cells of a report stay a pointer smaller.
+    static constexpr uintptr_t LinkPendingFlag = 1;
+    static constexpr uintptr_t ClassFlag0 = 2; // and 4: ClassFlag
+    static void SetBits(uintptr_t& Word, uintptr_t Bits, bool Value) { Word = Value ? Word | Bits : Word & ~Bits; }
+    static uintptr_t LinkWord(const TkvrNode* Node, uintptr_t Word) {
+        return reinterpret_cast<uintptr_t>(Node) | (Word & FlagBits);
+    }
+    TkvrNode* NodesLink() const { return reinterpret_cast<TkvrNode*>(FNodesWord & ~FlagBits); }
+    void SetNodesLink(TkvrNode* Value) { FNodesWord = LinkWord(Value, FNodesWord); }
+    TkvrNode* NextLink() const { return reinterpret_cast<TkvrNode*>(FNextWord & ~FlagBits); }
+    void SetNextLink(TkvrNode* Value) { FNextWord = LinkWord(Value, FNextWord); }
+    bool LinkPending() const { return (FNextWord & LinkPendingFlag) != 0; }
+    bool Pooled() const { return (FNodesWord & PooledFlag) != 0; }
+    bool IsMadeForOwner() const { return (FNodesWord & MadeForOwnerFlag) != 0; }
+
+    uintptr_t FNodesWord = 0;
+    uintptr_t FNextWord = 0;
     TSlot FSlot{};
-    // The flags in one byte, so that the fields of the classes below follow at once.
-    bool FMadeForOwner : 1 = false; // made by kvrLists::NewIn, so the list may own it
-    bool FPooled : 1 = false;       // the memory of the node lies in a pool
-    // Until the node is linked, FNext holds the list named at construction:
-    // a node not yet in a list has no neighbour, and the many result rows and
-    // cells of a report stay a pointer smaller.
-    bool FLinkPending : 1 = false;
-    bool FIsLeaf : 1 = false;
 };
 
 // A node that owns and frees its children.
@@ -317,7 +342,7 @@ public:
 
     // For kvrLists::NewIn: lets a node just made for an owning list be linked
     // into it.
-    static void MadeForOwner(TkvrNode& Node) { Node.FMadeForOwner = true; }
+    static void MadeForOwner(TkvrNode& Node) { SetBits(Node.FNodesWord, MadeForOwnerFlag, true); }
 
 protected:
     void BeforeDestruction() override;

@@ -373,6 +373,93 @@ TEST(kvrLists, ALeafFindsItsPriorFromItsListAndKeepsItsWordThere) {
     loose->SetNodes(nullptr);
 }
 
+namespace {
+
+// A leaf that shows the two flags the node keeps for the classes below it.
+class TFlaggedLeaf : public TkvrLinkNode {
+public:
+    explicit TFlaggedLeaf(TkvrLinkNodes* ANodes = nullptr) : TkvrLinkNode(ANodes, TLeaf{}) {}
+    bool Flag(int Index) const { return ClassFlag(Index); }
+    void SetFlag(int Index, bool Value) { SetClassFlag(Index, Value); }
+    Int64 LeafValue() const { return LeafValues().Number; }
+    void SetLeafValue(Int64 Value) { LeafValues().Number = Value; }
+};
+
+} // namespace
+
+// A node keeps its flags (leaf, pooled, made for its list, and two of the
+// classes below) in the low bits of its links: every move, neighbour's
+// removal and change of list leaves each node's flags, values and pool as
+// they were set, and every walk as the moves made it.
+TEST(kvrLists, ANodesFlagsStayWhateverItsLinksBecome) {
+    struct TMove {
+        const char* Name;
+        void (*Move)(std::vector<TFlaggedLeaf*>& Leaves, TkvrLinkNodes& Other);
+    };
+    const TMove moves[] = {
+        {"last first", [](auto& l, auto&) { l[3]->MoveFirst(); }},
+        {"first last", [](auto& l, auto&) { l[0]->MoveLast(); }},
+        {"second after the third", [](auto& l, auto&) { l[1]->MoveAfter(l[2]); }},
+        {"third before the first", [](auto& l, auto&) { l[2]->MoveBefore(l[0]); }},
+        {"second up, third down",
+         [](auto& l, auto&) {
+             EXPECT_TRUE(l[1]->MoveUp());
+             EXPECT_TRUE(l[2]->MoveDown());
+         }},
+        {"second to the other list", [](auto& l, auto& o) { l[1]->SetNodes(&o); }},
+        {"every one to the other list and back",
+         [](auto& l, auto& o) {
+             TkvrLinkNodes* home = l[0]->Nodes();
+             for (TFlaggedLeaf* leaf : l)
+                 leaf->SetNodes(&o);
+             for (TFlaggedLeaf* leaf : l)
+                 leaf->SetNodes(home);
+         }},
+    };
+    for (const TMove& m : moves) {
+        SCOPED_TRACE(m.Name);
+        kvrLists::TNodePoolOwner owner;
+        auto list = rtl::New<TkvrLinkNodes>();
+        auto other = rtl::New<TkvrLinkNodes>();
+        std::vector<TFlaggedLeaf*> leaves;
+        for (int i = 0; i < 4; ++i) {
+            // The first two in the pool, the others on the heap.
+            const kvrLists::TNodePoolScope scope(i < 2 ? owner.Pool() : nullptr);
+            TFlaggedLeaf* leaf = kvrLists::NewIn<TFlaggedLeaf>(list.get());
+            leaf->SetFlag(0, (i & 1) != 0);
+            leaf->SetFlag(1, i >= 2);
+            leaf->SetLeafValue(i);
+            leaves.push_back(leaf);
+        }
+        m.Move(leaves, *other);
+        std::vector<TkvrNode*> inList, inOther;
+        for (TFlaggedLeaf* leaf : leaves)
+            (leaf->Nodes() == list.get() ? inList : inOther).push_back(leaf);
+        std::sort(inList.begin(), inList.end(), [](TkvrNode* a, TkvrNode* b) { return a->Index() < b->Index(); });
+        std::sort(inOther.begin(), inOther.end(), [](TkvrNode* a, TkvrNode* b) { return a->Index() < b->Index(); });
+        ExpectLinked(*list, inList);
+        ExpectLinked(*other, inOther);
+        EXPECT_EQ(list->Count() + other->Count(), 4);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const TFlaggedLeaf* leaf = leaves[static_cast<size_t>(i)];
+            EXPECT_TRUE(leaf->IsLeaf());
+            EXPECT_EQ(leaf->Flag(0), (i & 1) != 0);
+            EXPECT_EQ(leaf->Flag(1), i >= 2);
+            EXPECT_EQ(leaf->LeafValue(), i);
+            EXPECT_EQ(leaf->Pool(), i < 2 ? owner.Pool() : nullptr);
+        }
+        // A flag changed leaves the links and the other flag.
+        leaves[0]->SetFlag(1, true);
+        leaves[0]->SetFlag(0, false);
+        EXPECT_TRUE(leaves[0]->Flag(1));
+        EXPECT_FALSE(leaves[0]->Flag(0));
+        ExpectLinked(*list, inList);
+        // Freed by their lists, each from its own memory.
+        list->Remove(leaves[0]);
+    }
+}
+
 TEST(kvrLists, ListIndexIsASnapshot) {
     auto rows = rtl::New<TkvrRowNodes>();
     TkvrRowNode* r0 = rows->Add();
@@ -438,6 +525,13 @@ class TWideNode : public TkvrLinkNode {
 public:
     using TkvrLinkNode::TkvrLinkNode;
     alignas(16) char Bytes[24] = {};
+};
+
+// A node whose size is no multiple of 16.
+class TOddNode : public TkvrLinkNode {
+public:
+    using TkvrLinkNode::TkvrLinkNode;
+    Int64 Extra = 0;
 };
 
 class TLargeNode : public TkvrLinkNode {
@@ -548,11 +642,11 @@ TEST(kvrLists, ValuesOfPooledNodesKeepTheirBytesInThePoolOnlyWhereItIsInUse) {
         const kvrLists::TNodePoolScope scope(owner.Pool());
         list = rtl::New<TkvrLinkNodes>();
         // Nodes of sizes that are and are not multiples of 16 lie where their classes may.
-        static_assert(sizeof(TkvrLinkNode) % 16 != 0 && alignof(TWideNode) == 16);
+        static_assert(sizeof(TOddNode) % 16 != 0 && alignof(TWideNode) == 16);
         for (int i = 0; i < 3; ++i) {
-            TkvrLinkNode* node = list->Add();
+            TkvrLinkNode* node = kvrLists::NewIn<TOddNode>(list.get());
             EXPECT_EQ(node->Pool(), owner.Pool());
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(node) % alignof(TkvrLinkNode), 0u);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(node) % alignof(TOddNode), 0u);
             auto* wide = kvrLists::NewIn<TWideNode>(list.get());
             EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % alignof(TWideNode), 0u);
             list->Remove(wide);

@@ -322,16 +322,16 @@ TEST(pmrNodesMemory, ResultRowsAndCellsKeepTheSizeTheMillionRowPrintWasMeasuredW
         size_t Budget;
     };
     const TBudget budgets[] = {
-        {"TkvrNode", sizeof(TkvrNode), 56},
-        {"TkvrCell", sizeof(TkvrCell), 56},
-        {"TpmrRow", sizeof(TpmrRow), 112},
+        {"TkvrNode", sizeof(TkvrNode), 48},
+        {"TkvrCell", sizeof(TkvrCell), 48},
+        {"TpmrRow", sizeof(TpmrRow), 104},
         {"TpmrTextReportCell", sizeof(TpmrTextReportCell), 56},
-        {"TpmrDataCell", sizeof(TpmrDataCell), 64},
+        {"TpmrDataCell", sizeof(TpmrDataCell), 56},
         {"TpmrIntegerCell", sizeof(TpmrIntegerCell), 56},
         {"TpmrCurrencyReportCell", sizeof(TpmrCurrencyReportCell), 56},
-        {"TpmrDateTimeCell", sizeof(TpmrDateTimeCell), 56},
-        {"TpmrDoubleReportCell", sizeof(TpmrDoubleReportCell), 56},
-        {"TkvrReference", sizeof(TkvrReference), 56},
+        {"TpmrDateTimeCell", sizeof(TpmrDateTimeCell), 48},
+        {"TpmrDoubleReportCell", sizeof(TpmrDoubleReportCell), 48},
+        {"TkvrReference", sizeof(TkvrReference), 48},
     };
     for (const TBudget& b : budgets) {
         SCOPED_TRACE(b.Name);
