@@ -9,9 +9,11 @@
 // "UNICODE", bytea output "escape" and date style "iso, mdy" set from the
 // start, per-session variables "globals.<name>", the large-object and
 // notification interface IPGAPI, commands that process their SQL as the
-// framework does ("?name" parameters), and every query result freed on the
-// pool's worker thread (a TFreeStatementPool job "PGStatment" per result),
-// never on the thread that let it go. The free routines of namespace
+// framework does ("?name" parameters), and every query result larger than a
+// few blocks (16 KiB) freed on the pool's worker thread (a TFreeStatementPool
+// job "PGStatment" per result), so that no caller waits on freeing a large
+// answer; a smaller one is freed where it is let go, which costs less than
+// waking the worker. The free routines of namespace
 // prmPostgre take two-key advisory locks and count a database's sessions.
 //
 // The JSON command and the interval record of the framework's PostgreSQL unit.
@@ -209,7 +211,7 @@ public:
 
 protected:
     std::unique_ptr<TkvcSQLTransaction> DoCreateTransaction() override;
-    // Hands the result to a TFreeStatementPool job.
+    // Frees a small result at once; hands a larger one to a TFreeStatementPool job.
     void DoClearStatement(PGresult*& Result) override;
 };
 
