@@ -23,14 +23,24 @@
 //     user, each group's lines summed per material, one sale bill a group
 //     with its voucher and cash payment, and every staged bill stamped with
 //     its bill;
-//   - psql running one script that inserts the same rows (the bills, lines,
-//     vouchers, payments and journals, and what the tables' triggers wrote
-//     beside them: costs, totals, audits; the triggers off, since their
-//     rows are in the script) and stamps the staged bills, in one
-//     transaction.
+//   - psql running one script that first reads what the posting reads to
+//     know what to write (the pass's own three statements, their parameters
+//     psql variables: the pending groups with their sums and ids, the bill
+//     groups' lines summed per material, their card payments), then inserts
+//     the same rows (the bills, lines, vouchers, payments and journals, and
+//     what the tables' triggers wrote beside them: costs, totals, audits;
+//     the triggers off, since their rows are in the script) and stamps the
+//     staged bills, one update a bill, in one transaction;
+//   - the same script's writes alone (BM_PsqlPostWrites), as before.
 // Before timing, the two sides' posted rows are compared. Between
 // iterations the posted tables are brought back to their rows before the
-// posting and the stamps cleared (not timed).
+// posting and the stamps cleared (not timed); each posting benchmark first
+// puts back the staged rows the script was written from, which the import's
+// runs among them replace.
+//
+// With KV_BENCH_COLD (bench/benchCold.h) the import beside the multi-row
+// script and the posting beside the reading script each first run on a
+// server just restarted.
 //
 // The ratios at the end are psql's time over the synchroniser's (above 1:
 // the synchroniser is faster).
@@ -54,6 +64,7 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchDataSync.h"
 #include "bench/benchFirm.h"
 #include "bench/benchPosted.h"
@@ -378,8 +389,26 @@ void Compared() {
     (void)compared;
 }
 
+// With KV_BENCH_COLD: the import and psql's multi-row script, each first on
+// a server just restarted (bench/benchCold.h), the staged rows and the
+// points' stamps cleared before each.
+void ImportCold() {
+    static const bool cold = [] {
+        Compared();
+        Reset();
+        benchCold::FirstRuns(
+            "the import of a day of three points", &Session(), [] { (void)TPortedSyncer::Run(); },
+            [] {
+                benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-q", "-f", SetScript()});
+            },
+            Reset);
+        return true;
+    }();
+    (void)cold;
+}
+
 void BM_SyncerImport(benchmark::State& State) {
-    Compared();
+    ImportCold();
     for (auto _ : State) {
         State.PauseTiming();
         Reset();
@@ -390,7 +419,7 @@ void BM_SyncerImport(benchmark::State& State) {
 }
 
 void BM_PsqlScript(benchmark::State& State) {
-    Compared();
+    ImportCold();
     const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
     for (auto _ : State) {
         State.PauseTiming();
@@ -402,7 +431,7 @@ void BM_PsqlScript(benchmark::State& State) {
 }
 
 void BM_PsqlSetScript(benchmark::State& State) {
-    Compared();
+    ImportCold();
     const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
     for (auto _ : State) {
         State.PauseTiming();
@@ -437,11 +466,99 @@ benchPosted::TPostedRows& Posted() {
     return posted;
 }
 
+// The pass's statement vSQL as a script's: its parameters psql variables,
+// ?Only (one staged id) null.
+std::string ScriptStatement(std::string vSQL) {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"?Only", "null"}, {"?IDs", ":'IDs'"}, {"?ByBarcode", ":'ByBarcode'"}})
+        for (std::string::size_type at = vSQL.find(from); at != std::string::npos; at = vSQL.find(from, at))
+            vSQL.replace(at, from.size(), to);
+    return vSQL + ";\n";
+}
+
+// The posting's reads as a hand-written script makes them before its
+// writes, one statement a read (the pass's own three statements), their
+// rows sent to psql and let go: the staged bills not posted nor set aside,
+// grouped with their sums and ids; the bill groups' card payments summed
+// per kind; their lines summed per material with the materials' fields.
+// The groups' ids are the script's literals, as its stamps' are.
+std::string PostingReads() {
+    // The bill groups as the posting made them, a bill each: their staged
+    // ids and whether their points keep barcodes apart.
+    const std::string variables = benchPostgre::PsqlText(
+        Posted().Firm(),
+        "select format(E'\\\\set IDs %L\\n\\\\set ByBarcode %L', array_agg(ids order by bill)::text, array_agg(by "
+        "order by bill)::text) from (select \"CpblBilID\" bill, array_agg(\"CpblID\" order by \"CpblID\")::text ids, "
+        "bool_or(coalesce(p.\"VqposFilterBarcode\", false)) by from \"VqposBills\" b left join \"VqePoses\" p on "
+        "p.\"VqposID\" = b.\"CpblPos\" where \"CpblBilID\" is not null group by 1) g");
+    if (variables.find("{\"{") == std::string::npos)
+        throw std::runtime_error("the posting stamped no bill: " + variables);
+    return ScriptStatement(vqposSyncUtils::PendingGroupsSQL) +
+           variables.substr(0, variables.find_last_not_of('\n') + 1) + "\n" +
+           ScriptStatement(vqposSyncUtils::GroupsBankPaymentsSQL) + ScriptStatement(vqposSyncUtils::GroupsLinesSQL);
+}
+
+// The posting script with the reads first, in its transaction.
+const std::string& ReadingPostScript() {
+    static const std::string path = [] {
+        static kvtest::TempDir dir;
+        const std::string file = dir.File("posting-reads.sql");
+        std::ifstream in(Posted().ScriptFile());
+        std::string writes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string::size_type begin = writes.find('\n');
+        if (begin == std::string::npos || writes.compare(0, begin, "begin;") != 0)
+            throw std::runtime_error("the posting script does not begin its transaction");
+        std::ofstream(file) << writes.substr(0, begin + 1) << PostingReads() << writes.substr(begin + 1);
+        return file;
+    }();
+    return path;
+}
+
+void PsqlReadingPost() {
+    benchPostgre::Psql(Posted().Firm(), {"-At", "-o", "/dev/null", "-f", ReadingPostScript()});
+}
+
+// With KV_BENCH_COLD: the posting and the reading script, each first on a
+// server just restarted (bench/benchCold.h), the posting taken back before each.
+void PostCold() {
+    static const bool cold = [] {
+        const benchPosted::TPostedRows& posted = Posted();
+        (void)ReadingPostScript();
+        posted.Reset();
+        benchCold::FirstRuns("the posting of a staged day", &Session(), Post, PsqlReadingPost,
+                             [&posted] { posted.Reset(); });
+        return true;
+    }();
+    (void)cold;
+}
+
+// The staged rows the posting was captured on, back in the staging tables
+// (not timed): the import's runs, shuffled among the posting's, stage the
+// day anew under other ids, which the script's stamps and reads do not name.
+void StagedAsCaptured() {
+    PostCold();
+    std::string sql = "begin; set local session_replication_role = replica;";
+    for (const char* table : {"CpblItems", "VqposPayments", "VqposBills"})
+        sql += std::string(" delete from \"") + table + "\";";
+    for (const char* table : {"VqposBills", "CpblItems", "VqposPayments"})
+        sql += std::string(" insert into \"") + table + "\" select * from \"bench_before_" + table + "\";";
+    benchPostgre::Psql(Posted().Firm(), {"-c", sql + " commit;"});
+}
+
 void BM_SyncerPost(benchmark::State& State) {
+    StagedAsCaptured();
     Posted().Time(State, Post, kPoints * kBills);
 }
 
+// The script's reads and writes.
 void BM_PsqlPost(benchmark::State& State) {
+    StagedAsCaptured();
+    Posted().Time(State, PsqlReadingPost, kPoints * kBills);
+}
+
+// Its writes alone (the posted rows given).
+void BM_PsqlPostWrites(benchmark::State& State) {
+    StagedAsCaptured();
     Posted().TimeScript(State, kPoints * kBills);
 }
 
@@ -450,6 +567,7 @@ BENCHMARK(BM_PsqlScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 BENCHMARK(BM_PsqlSetScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SyncerPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PsqlPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PsqlPostWrites)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
@@ -461,9 +579,11 @@ int main(int argc, char** argv) {
     // The points' login settings go to a settings store of the run's own.
     const kvtest::ScopedUserFolders folders;
     const int result = benchRatio::RunAndCompare(
-        argc, argv, {{"BM_SyncerImport/iterations:3/real_time", "BM_PsqlScript/iterations:3/real_time"},
-                           {"BM_SyncerImport/iterations:3/real_time", "BM_PsqlSetScript/iterations:3/real_time"},
-                           {"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPost/iterations:5/real_time"}},
+        argc, argv,
+        {{"BM_SyncerImport/iterations:3/real_time", "BM_PsqlScript/iterations:3/real_time"},
+         {"BM_SyncerImport/iterations:3/real_time", "BM_PsqlSetScript/iterations:3/real_time"},
+         {"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPost/iterations:5/real_time"},
+         {"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPostWrites/iterations:5/real_time"}},
         benchRatio::TTimeKind::Real);
     prmEngines::Core()->Sessions()->Clear();
     Points().clear();

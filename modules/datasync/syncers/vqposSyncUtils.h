@@ -361,4 +361,11 @@ inline constexpr Integer EInvoiceLockKey = -96;
 // Whether vHost answers within vTimeoutMS: an ICMP echo, or, when no ICMP
 // socket can be opened here, a TCP connect to vPort (the data server's).
 bool HostAnswers(const std::string& vHost, const std::string& vPort, uint32_t vTimeoutMS);
+// The posting pass's reads of the staged rows: the groups waiting (?Only:
+// one staged id, null for all), the lines of many groups summed per material
+// (?IDs: each group's staged ids as an array text; ?ByBarcode: whether its
+// point keeps barcodes apart) and their card payments summed per kind (?IDs).
+extern const char* const PendingGroupsSQL;
+extern const char* const GroupsLinesSQL;
+extern const char* const GroupsBankPaymentsSQL;
 } // namespace vqposSyncUtils

@@ -73,23 +73,6 @@ bool IsPaymentKind(Integer vKind) {
     return vKind == dasClasses::knReceive || vKind == dasClasses::knPay || vKind == dasClasses::knSpend;
 }
 
-// The staged rows not posted yet come by the table's index of them; a row set
-// aside is looked for only while some row of the points is set aside.
-const char* const sPendingGroups =
-    "select \"CpblPos\", \"CpblBilDate\", \"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", \"CpblSubAccount\", "
-    "\"CpblDealer\", \"CpblBranch\", \"CpblMuniment\", \"CpblCur\", \"CpblEqu\", array_agg(\"CpblID\" order by "
-    "\"CpblID\")::text \"IDs\", sum(\"CpblTotal\") \"CpblTotal\", sum(\"CpblDiscount\") \"CpblDiscount\", "
-    "sum(\"CpblPaid\") \"CpblPaid\", sum(\"CpblBank\") \"CpblBank\", sum(\"CpblCash\") \"CpblCash\", sum(\"CpblDebt\") "
-    "\"CpblDebt\", sum(\"CpblRound\") \"CpblRound\", sum(\"CpblCommission\") \"CpblCommission\", "
-    "sum(\"CpblItemsCount\") \"CpblItemsCount\" from \"viewVqposBills\" where \"CpblBilID\" is null and "
-    "\"CpblPayID\" is null and (cast(?Only as bigint) is null or \"CpblID\" = cast(?Only as bigint)) and "
-    "(not exists (select 1 from \"DasSetAsides\" where \"DsaKind\" = 'vqpos') or not exists (select 1 from "
-    "\"DasSetAsides\" where \"DsaKind\" = 'vqpos' and \"DsaStaged\" = \"CpblID\")) group by \"CpblPos\", "
-    "\"CpblBilDate\", \"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", \"CpblSubAccount\", \"CpblDealer\", "
-    "\"CpblBranch\", \"CpblMuniment\", \"CpblCur\", \"CpblEqu\" order by \"CpblPos\", \"CpblBilDate\", "
-    "\"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", \"CpblSubAccount\", \"CpblDealer\", \"CpblBranch\", "
-    "\"CpblMuniment\", \"CpblCur\", \"CpblEqu\"";
-
 // Only the stamps' own condition keeps a staged bill from a second posting:
 // a row stamped since the groups were read is left alone.
 const char* const sStillWaiting =
@@ -117,31 +100,9 @@ std::string LinesSQL(bool vByBarcode) {
            key;
 }
 
-// The same of the pass's groups at once: ?IDs holds each group's staged ids
-// (an array text, "{}" for a group posting no bill), ?ByBarcode whether its
-// point keeps barcodes apart; each row names its group's position from 1
-// ("Group") and the rows go group by group in the order of LinesSQL.
-const char* const sGroupsLines =
-    "with g as (select u.\"Group\", unnest(cast(u.\"IDs\" as bigint[])) as \"ID\", u.\"ByBarcode\" from "
-    "unnest(cast(?IDs as text[]), cast(?ByBarcode as boolean[])) with ordinality as u(\"IDs\", \"ByBarcode\", "
-    "\"Group\")), \"BtmCTE\" as (select g.\"Group\", case when g.\"ByBarcode\" then \"CbltmBarcode\" end as "
-    "\"CbltmBarcode\", \"CbltmElement\", \"CbltmUnity\", \"CbltmCategory\", \"CbltmVariety\", \"CbltmSize\", "
-    "sum(\"CbltmQnt\") \"CbltmQnt\", sum(\"CbltmTotal\") \"CbltmTotal\", sum(\"CbltmDiscount\") \"CbltmDiscount\", "
-    "sum(\"CbltmTax\") \"CbltmTax\" from g join \"CpblItems\" on \"CbltmMaster\" = g.\"ID\" group by 1, 2, 3, 4, "
-    "5, 6, 7) select \"BtmCTE\".*, \"ElmIsService\", \"ElmName\", \"ElmAccount\", \"ElmAccTax\", \"ElmDirection\", "
-    "\"MatClass\", \"MdlData\" from \"BtmCTE\" left join \"viewMatElements\" on \"ElmID\" = \"CbltmElement\" left "
-    "join \"Models\" on \"MdlGuid\" = 'AutoProd' and \"MdlElement\" = \"CbltmElement\" order by \"Group\", "
-    "\"CbltmBarcode\", \"CbltmElement\", \"CbltmUnity\", \"CbltmCategory\", \"CbltmVariety\", \"CbltmSize\"";
-
 const char* const sBankPayments =
     "select \"CpayMuniment\", sum(\"CpayValue\") \"CpayValue\" from \"VqposPayments\" where \"CpayIsBank\" and "
     "(\"CpayMaster\" = any(cast(?IDs as bigint[]))) group by \"CpayMuniment\" order by \"CpayMuniment\"";
-
-const char* const sGroupsBankPayments =
-    "with g as (select u.\"Group\", unnest(cast(u.\"IDs\" as bigint[])) as \"ID\" from unnest(cast(?IDs as "
-    "text[])) with ordinality as u(\"IDs\", \"Group\")) select g.\"Group\", \"CpayMuniment\", sum(\"CpayValue\") "
-    "\"CpayValue\" from g join \"VqposPayments\" on \"CpayMaster\" = g.\"ID\" where \"CpayIsBank\" group by 1, 2 "
-    "order by 1, 2";
 
 // The stamps of many groups, a staged row each (?IDs, ?Bills and ?Payments:
 // its id and documents, null for none). A row stamped since the groups were
@@ -204,6 +165,51 @@ TvqposEntryInfo ReadEntry(const TkvcSQLCommand& vRow, const TVqePoses& vPoses, I
 }
 
 } // namespace
+
+namespace vqposSyncUtils {
+
+// The staged rows not posted yet come by the table's index of them; a row set
+// aside is looked for only while some row of the points is set aside.
+const char* const PendingGroupsSQL =
+    "select \"CpblPos\", \"CpblBilDate\", \"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", \"CpblSubAccount\", "
+    "\"CpblDealer\", \"CpblBranch\", \"CpblMuniment\", \"CpblCur\", \"CpblEqu\", array_agg(\"CpblID\" order by "
+    "\"CpblID\")::text \"IDs\", sum(\"CpblTotal\") \"CpblTotal\", sum(\"CpblDiscount\") \"CpblDiscount\", "
+    "sum(\"CpblPaid\") \"CpblPaid\", sum(\"CpblBank\") \"CpblBank\", sum(\"CpblCash\") \"CpblCash\", sum(\"CpblDebt\") "
+    "\"CpblDebt\", sum(\"CpblRound\") \"CpblRound\", sum(\"CpblCommission\") \"CpblCommission\", "
+    "sum(\"CpblItemsCount\") \"CpblItemsCount\" from \"viewVqposBills\" where \"CpblBilID\" is null and "
+    "\"CpblPayID\" is null and (cast(?Only as bigint) is null or \"CpblID\" = cast(?Only as bigint)) and "
+    "(not exists (select 1 from \"DasSetAsides\" where \"DsaKind\" = 'vqpos') or not exists (select 1 from "
+    "\"DasSetAsides\" where \"DsaKind\" = 'vqpos' and \"DsaStaged\" = \"CpblID\")) group by \"CpblPos\", "
+    "\"CpblBilDate\", \"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", \"CpblSubAccount\", \"CpblDealer\", "
+    "\"CpblBranch\", \"CpblMuniment\", \"CpblCur\", \"CpblEqu\" order by \"CpblPos\", \"CpblBilDate\", "
+    "\"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", \"CpblSubAccount\", \"CpblDealer\", \"CpblBranch\", "
+    "\"CpblMuniment\", \"CpblCur\", \"CpblEqu\"";
+
+// The same of the pass's groups at once: ?IDs holds each group's staged ids
+// (an array text, "{}" for a group posting no bill), ?ByBarcode whether its
+// point keeps barcodes apart; each row names its group's position from 1
+// ("Group") and the rows go group by group in the order of LinesSQL.
+const char* const GroupsLinesSQL =
+    "with g as (select u.\"Group\", unnest(cast(u.\"IDs\" as bigint[])) as \"ID\", u.\"ByBarcode\" from "
+    "unnest(cast(?IDs as text[]), cast(?ByBarcode as boolean[])) with ordinality as u(\"IDs\", \"ByBarcode\", "
+    "\"Group\")), \"BtmCTE\" as (select g.\"Group\", case when g.\"ByBarcode\" then \"CbltmBarcode\" end as "
+    "\"CbltmBarcode\", \"CbltmElement\", \"CbltmUnity\", \"CbltmCategory\", \"CbltmVariety\", \"CbltmSize\", "
+    "sum(\"CbltmQnt\") \"CbltmQnt\", sum(\"CbltmTotal\") \"CbltmTotal\", sum(\"CbltmDiscount\") \"CbltmDiscount\", "
+    "sum(\"CbltmTax\") \"CbltmTax\" from g join \"CpblItems\" on \"CbltmMaster\" = g.\"ID\" group by 1, 2, 3, 4, "
+    "5, 6, 7) select \"BtmCTE\".*, \"ElmIsService\", \"ElmName\", \"ElmAccount\", \"ElmAccTax\", \"ElmDirection\", "
+    "\"MatClass\", \"MdlData\" from \"BtmCTE\" left join \"viewMatElements\" on \"ElmID\" = \"CbltmElement\" left "
+    "join \"Models\" on \"MdlGuid\" = 'AutoProd' and \"MdlElement\" = \"CbltmElement\" order by \"Group\", "
+    "\"CbltmBarcode\", \"CbltmElement\", \"CbltmUnity\", \"CbltmCategory\", \"CbltmVariety\", \"CbltmSize\"";
+
+// The card payments of the pass's groups at once, summed per kind: ?IDs as
+// for GroupsLinesSQL.
+const char* const GroupsBankPaymentsSQL =
+    "with g as (select u.\"Group\", unnest(cast(u.\"IDs\" as bigint[])) as \"ID\" from unnest(cast(?IDs as "
+    "text[])) with ordinality as u(\"IDs\", \"Group\")) select g.\"Group\", \"CpayMuniment\", sum(\"CpayValue\") "
+    "\"CpayValue\" from g join \"VqposPayments\" on \"CpayMaster\" = g.\"ID\" where \"CpayIsBank\" group by 1, 2 "
+    "order by 1, 2";
+
+} // namespace vqposSyncUtils
 
 // ---- the group ----------------------------------------------------------------------------------
 
@@ -291,7 +297,7 @@ std::vector<TvqposEntryInfo> TvqposSyncer::PendingGroups(Int64 vOnly) {
     }
     std::vector<TvqposEntryInfo> pending;
     std::unique_ptr<TkvcSQLCommand> groups = CreateCMD(firm);
-    groups->SetSQLText(sPendingGroups);
+    groups->SetSQLText(vqposSyncUtils::PendingGroupsSQL);
     kvFields::WriteAsForeign(groups->Param("Only"), vOnly);
     while (CurlCMD(*groups))
         pending.push_back(ReadEntry(*groups, FvqposPoses, baseCur, baseEqu));
@@ -321,14 +327,14 @@ void TvqposSyncer::PostTogether(std::vector<TvqposEntryInfo>& vGroups) {
     std::vector<TvqpsBanks> banks(vGroups.size() + 1);
     {
         std::unique_ptr<TkvcSQLCommand> command = CreateCMD(firm);
-        command->SetSQLText(sGroupsBankPayments);
+        command->SetSQLText(vqposSyncUtils::GroupsBankPaymentsSQL);
         kvFields::WriteAsString(command->Param("IDs"), ids.Done());
         while (CurlCMD(*command))
             banks.at(static_cast<size_t>(FieldInteger(*command, "Group")))
                 .emplace_back(FieldInteger(*command, "CpayMuniment"), FieldMoney(*command, "CpayValue"));
     }
     std::unique_ptr<TkvcSQLCommand> lines = CreateCMD(firm);
-    lines->SetSQLText(sGroupsLines);
+    lines->SetSQLText(vqposSyncUtils::GroupsLinesSQL);
     kvFields::WriteAsString(lines->Param("IDs"), ids.Done());
     kvFields::WriteAsString(lines->Param("ByBarcode"), byBarcode.Done());
     bool more = CurlCMD(*lines);
