@@ -64,6 +64,13 @@ constexpr const char* cDocParserLines = "doc_import_lines";
 constexpr const char* cDocParserFound = "doc_import_found";
 constexpr const char* cDocParserDocs = "doc_import_docs";
 
+// The staged column of the layout's column vIndex: the key's own when the
+// key item is the one the column is written from, else "c<index>".
+std::string DocParserStaged(const std::vector<const TprmParserItem*>& vItems, size_t vIndex,
+                            const TprmParserItem* vKey) {
+    return vItems[vIndex] == vKey ? std::string("key") : "c" + std::to_string(vIndex);
+}
+
 } // namespace
 
 const TPropTable TDocumentsParser::Table{"TDocumentsParser", &TvqeCustomParser::Table, {}, {}};
@@ -119,9 +126,11 @@ bool TDocumentsParser::DoBeginChops() {
         }
         // The file's lines as read: its number, its key, then each column's
         // and each descriptor's text (an empty one is null, as a parameter's).
+        // A column written from the key item is staged once, as the key.
         std::string columns = "line integer, key text";
         std::vector<std::string> names{"line", "key"};
         for (size_t i = 0; i < FColumns.size(); ++i) {
+            if (FColumnItems[i] == FKeyItem) continue;
             names.push_back("c" + std::to_string(i));
             columns += ", " + names.back() + " text";
         }
@@ -183,7 +192,7 @@ void TDocumentsParser::HandleChops(const std::string& /*vStr*/) {
     if (!key.empty()) FKeyHashes.push_back(std::hash<std::string>{}(key));
     kvFields::WriteAsString(row.Items(at++), key);
     for (const TprmParserItem* item : FColumnItems)
-        kvFields::WriteAsString(row.Items(at++), item->AsString());
+        if (item != FKeyItem) kvFields::WriteAsString(row.Items(at++), item->AsString());
     for (const TprmParserItem* item : FDscItems) {
         std::string value;
         switch (FDscList->DscType(item->Field()->ID())) {
@@ -208,34 +217,44 @@ void TDocumentsParser::HandleChops(const std::string& /*vStr*/) {
 }
 
 void TDocumentsParser::WriteDocuments(TkvcPGTransaction& vTransaction) {
+    // Settled before the copy ends, while the server still stores the rows sent.
+    const bool straight = FDscItems.empty() && KeysDiffer();
     (void)FCopy->Finish();
     FCopy.reset();
-    // Only the key is looked up: its statistics alone are gathered.
-    vTransaction.Execute(rtl::Format("analyze %s (key)", {cDocParserLines}));
     const std::string key = FKeyItem->Field()->Name();
+    const std::string muniment = std::to_string(DocParserParam(*this, "Muniment"));
     // Only a document of the target kind that the user may see is found, so
     // that a line never overwrites a document of another kind or out of his
     // sight; of several, the first made.
-    TSQLGather find(std::string("Documents"));
-    find.RegisterField(std::vector<TSQLName>{std::string("DocID"), std::string("DocVersion"), key});
-    find.FilterCustom(TSQLText::Trusted(rtl::Format("\"%s\" in (select key from %s)", {key, cDocParserLines})));
-    find.FilterCustom(
-        TSQLText::Trusted("coalesce(\"DocMuniment\", 0) = " + std::to_string(DocParserParam(*this, "Muniment"))));
-    if (TvqrAgent* agent = vqrAgent()) {
-        agent->AppendDocLevels(find);
-        agent->FilterDepartments(find, std::string("DocDepartment"));
-    }
-    vTransaction.Execute(rtl::Format("create temp table %s on commit drop as select distinct on (f.\"%s\") "
-                                     "f.\"%s\" as key, f.\"DocID\" as id, f.\"DocVersion\" as version from (%s) f "
-                                     "order by f.\"%s\", f.\"DocID\"",
-                                     {cDocParserFound, key, key, find.MakeSelectSQL().str(), key}));
+    const auto gatherFound = [&] {
+        // Only the key is looked up: its statistics alone are gathered.
+        vTransaction.Execute(rtl::Format("analyze %s (key)", {cDocParserLines}));
+        TSQLGather find(std::string("Documents"));
+        find.RegisterField(std::vector<TSQLName>{std::string("DocID"), std::string("DocVersion"), key});
+        find.FilterCustom(TSQLText::Trusted(rtl::Format("\"%s\" in (select key from %s)", {key, cDocParserLines})));
+        find.FilterCustom(TSQLText::Trusted("coalesce(\"DocMuniment\", 0) = " + muniment));
+        if (TvqrAgent* agent = vqrAgent()) {
+            agent->AppendDocLevels(find);
+            agent->FilterDepartments(find, std::string("DocDepartment"));
+        }
+        vTransaction.Execute(rtl::Format("create temp table %s on commit drop as select distinct on (f.\"%s\") "
+                                         "f.\"%s\" as key, f.\"DocID\" as id, f.\"DocVersion\" as version from (%s) f "
+                                         "order by f.\"%s\", f.\"DocID\"",
+                                         {cDocParserFound, key, key, find.MakeSelectSQL().str(), key}));
+    };
+    // Whether the statement answers a row.
+    const auto answers = [&](const std::string& vSQL) {
+        const std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(vSQL);
+        return command->Execute(true) && !command->Done();
+    };
     std::string names;
     std::string values;
     std::string sets;
     for (size_t i = 0; i < FColumns.size(); ++i) {
+        const std::string staged = DocParserStaged(FColumnItems, i, FKeyItem);
         names += ", \"" + FColumns[i] + "\"";
-        values += ", t.c" + std::to_string(i);
-        sets += (i == 0 ? "" : ", ") + rtl::Format("\"%s\" = t.c%d", {FColumns[i], static_cast<Int64>(i)});
+        values += ", t." + staged;
+        sets += (i == 0 ? "" : ", ") + rtl::Format("\"%s\" = t.%s", {FColumns[i], staged});
     }
     // The found documents' columns from the rows of vFrom, by id.
     const auto update = [&](const std::string& vFrom, const std::string& vWhere) {
@@ -253,24 +272,36 @@ void TDocumentsParser::WriteDocuments(TkvcPGTransaction& vTransaction) {
              DocParserNumber(DocParserParam(*this, "Element"), true),
              DocParserNumber(DocParserParam(*this, "DocType"), true), vFrom}));
     };
-    if (FDscItems.empty() && KeysDiffer()) {
+    if (straight) {
         // Each line is a document of its own with no values besides its
         // columns: a found one is updated, the others made in the order of
-        // their lines (the sequence evaluated after the sort), straight from
-        // the staged lines; a file that finds none makes all of them.
-        const std::unique_ptr<TkvcSQLCommand> any =
-            vTransaction.CreateCommand(rtl::Format("select 1 from %s limit 1", {cDocParserFound}));
-        const bool found = any->Execute(true) && !any->Done();
-        if (found)
+        // their lines, straight from the staged lines. A kind that has no
+        // document at all finds none of them: then nothing is sought.
+        const bool sought =
+            answers("select 1 from \"Documents\" where coalesce(\"DocMuniment\", 0) = " + muniment + " limit 1");
+        if (sought) gatherFound();
+        const bool found = sought && answers(rtl::Format("select 1 from %s limit 1", {cDocParserFound}));
+        if (found) {
             update(rtl::Format("%s t join %s f on f.key = t.key", {cDocParserLines, cDocParserFound}),
                    "d.\"DocID\" = f.id");
-        insert("nextval(cast('SeqDocID' as regclass))",
-               found ? rtl::Format("%s t where not exists (select 1 from %s f where f.key = t.key) order by t.line",
-                                   {cDocParserLines, cDocParserFound})
-                     : rtl::Format("%s t order by t.line", {cDocParserLines}));
-        vTransaction.Execute(rtl::Format("drop table %s, %s", {cDocParserFound, cDocParserLines}));
+            // The sequence is evaluated after the sort, in line order.
+            insert("nextval(cast('SeqDocID' as regclass))",
+                   rtl::Format("%s t where not exists (select 1 from %s f where f.key = t.key) order by t.line",
+                               {cDocParserLines, cDocParserFound}));
+        } else {
+            // The staged lines lie in their table in line order: it is this
+            // transaction's own, filled by one copy in that order and not
+            // changed since, and a temporary table is read by a plain scan
+            // from its first page (no scan of it is synchronized with
+            // another's or parallel). Its scan meets them in that order and
+            // the sequence is evaluated as it goes, without a sort.
+            insert("nextval(cast('SeqDocID' as regclass))", std::string(cDocParserLines) + " t");
+        }
+        vTransaction.Execute(sought ? rtl::Format("drop table %s, %s", {cDocParserFound, cDocParserLines})
+                                    : rtl::Format("drop table %s", {cDocParserLines}));
         return;
     }
+    gatherFound();
     // One document per key with its last line's values (a line without a
     // key is one of its own), found or to be made; the descriptor values go
     // at the found document's version, 0 for a new one. A new document takes

@@ -281,6 +281,40 @@ TEST_F(TDocParserTest, DistinctKeysThatFindNoneMakeEachLineInOrderAndTouchNoOthe
         << "each line a new document of the kind, numbered in the order of the lines";
 }
 
+TEST_F(TDocParserTest, AKindWithoutDocumentsGetsEveryLineInItsOrderAndAnImportAgainFindsThem) {
+    ASSERT_NE(LogInManager(), nullptr);
+    Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\") values (9, 'المحاضر', 0)");
+    // 3,000 lines over many pages of the staging table, the codes falling
+    // as the lines go on, every 500th line without one.
+    std::string text;
+    for (int i = 1; i <= 3000; ++i)
+        text += (i % 500 == 0 ? std::string() : "M-" + std::to_string(3001 - i)) + ";محضر الاجتماع رقم " +
+                std::to_string(i) + "\n";
+    const std::string kind = "from \"Documents\" where \"DocMuniment\" = 9";
+    const std::string inOrder = "select count(*) || '|' || bool_and(n = rn) from (select substring(\"DocName\" from "
+                                "'[0-9]+$')::integer as n, row_number() over (order by \"DocID\") as rn " +
+                                kind + ") s";
+    const std::string typed = "select count(*) " + kind +
+                              " and \"DocCode\" = 'M-' || (3001 - substring(\"DocName\" from '[0-9]+$')::integer)";
+    for (const bool again : {false, true}) {
+        std::unique_ptr<TprmCustomParser> parser = Parser({"DocCode", "DocName"});
+        parser->Params()->GetParam("Muniment")->SetAsInteger(9);
+        Import(*parser, text);
+        EXPECT_FALSE(vqeSession()->Transaction()->Active()) << "committed";
+        if (!again) {
+            EXPECT_EQ(Sql(inOrder), "3000|true") << "numbered in the order of the lines";
+            EXPECT_EQ(Sql(typed), "2994") << "each code stored as the line has it";
+            EXPECT_EQ(Sql("select count(*) " + kind + " and coalesce(\"DocCode\", '') <> ''"), "3000")
+                << "a line without a code coded as the kind numbers them";
+        } else {
+            EXPECT_EQ(Sql("select count(*) " + kind), "3006")
+                << "the coded lines find their documents, each line without a code makes one more";
+            EXPECT_EQ(Sql(typed), "2994");
+        }
+    }
+    EXPECT_EQ(Sql("select count(*) from \"Documents\" where \"DocMuniment\" <> 9"), "4") << "no other kind touched";
+}
+
 TEST_F(TDocParserTest, DistinctNamesWithoutDescriptorsLeaveADocumentOutOfSightAlone) {
     ASSERT_NE(LogIn("clerk"), nullptr);
     std::unique_ptr<TprmCustomParser> parser = Parser({"DocName"});
