@@ -15,12 +15,14 @@
 //     the kind with its voucher, the payer's account found by his address,
 //     in one transaction, on the same database), beside psql running the same payments, vouchers
 //     and voucher lines as one hand-written script (the rows as literals in a
-//     table of the script's own, then one insert a table). The export has 500
+//     table of the script's own, then one insert a table; as the import, the
+//     script leaves out a row whose transaction id a payment already has, by
+//     an anti-join in its insert of the payments). The export has 500
 //     payers, three currencies, fees, refunds, invoice numbers, both date
 //     forms, and rows left out (pending, reserve holds); every timed run
 //     starts on a database without the payments of the file. Before timing,
-//     every value both sides wrote (payment, voucher and lines, ids aside)
-//     is compared.
+//     every value both sides wrote (payment, voucher, lines and journal, ids
+//     aside, and the kind's counter of numbers) is compared.
 // The ratios at the end are psql's time over the library's (above 1: the
 // library is faster).
 //
@@ -409,7 +411,8 @@ std::string ImportScript() {
         ", \"Account\", null, null, null, null, \"Date\", null, \"Cur\", \"Equ\", \"Value\", 0, \"Rate\", \"Debit\", "
         "0, \"Doc\", \"Note\", null, null, null, null, null, '" +
         md5 +
-        "' from \"ImportRows\" order by \"N\" returning \"PayID\", \"PayJournal\", \"PayDoc\")\n"
+        "' from \"ImportRows\" r where not exists (select 1 from \"Payments\" x where x.\"PayDoc\" = r.\"Doc\") "
+        "order by \"N\" returning \"PayID\", \"PayJournal\", \"PayDoc\")\n"
         "insert into \"ImportPays\" select * from p;\n"
         "insert into \"Vouchers\" (\"VouJournal\", \"VouMuniment\", \"VouAccount\", \"VouAccDealer\", \"VouBranch\", "
         "\"VouBatch\", \"VouDate\", \"VouDebit\", \"VouCredit\", \"VouNote\", \"VouDoc\", \"VouIsHold\", "
@@ -441,11 +444,11 @@ void PeerImport(const std::string& vScript) {
 
 // Every value the import wrote, a payment a line in the order of its
 // document: the payment, whether its voucher and lines carry its journal,
-// the voucher and the lines (ids aside; a row's text shows NULL as nothing
-// and '' as "").
+// the voucher, the lines and the journal (ids aside; a row's text shows NULL
+// as nothing and '' as ""); then the kind's counter of numbers.
 std::vector<std::string> StoredImport() {
     const std::string kind = std::to_string(kImportKind);
-    return benchPostgre::PsqlLines(
+    std::vector<std::string> stored = benchPostgre::PsqlLines(
         benchPostgre::DatabaseInfo(kDatabase),
         "select row(p.\"PayMunNumber\", p.\"PayRefID\", p.\"PayRefUID\", p.\"PayMuniment\", p.\"PayAccMove\", "
         "p.\"PayAccount\", "
@@ -462,9 +465,19 @@ std::vector<std::string> StoredImport() {
         "i.\"ItmBranch\", i.\"ItmSubAccount\", i.\"ItmBatch\", i.\"ItmAccDealer\", i.\"ItmCur\", i.\"ItmEqu\", "
         "i.\"ItmCurDebit\", i.\"ItmCurCredit\", i.\"ItmDebit\", i.\"ItmCredit\", i.\"ItmNote\", i.\"ItmDoc\", "
         "i.\"ItmKind\", i.\"ItmIsAuto\")::text, ' ' order by i.\"ItmNumber\") from \"VouItems\" i where "
-        "i.\"ItmMaster\" = v.\"VouID\"), 'no lines') from \"Payments\" p left join \"Vouchers\" v on "
+        "i.\"ItmMaster\" = v.\"VouID\"), 'no lines') || ' ' || coalesce((select row(j.\"JurMuniment\", "
+        "j.\"JurRefID\" = p.\"PayID\", j.\"JurDate\", j.\"JurMunNumber\", j.\"JurParent\", j.\"JurName\", "
+        "j.\"JurElement\", j.\"JurDebit\", j.\"JurCredit\", j.\"JurNote\", j.\"JurElmDebit\", j.\"JurElmCredit\", "
+        "j.\"JurIsLocked\", j.\"JurSession\" is not distinct from p.\"PaySession\")::text from \"Journals\" j "
+        "where j.\"JurID\" = p.\"PayJournal\"), 'no journal') from \"Payments\" p left join \"Vouchers\" v on "
         "v.\"VouMuniment\" = p.\"PayMuniment\" and v.\"VouRefID\" = p.\"PayID\" where p.\"PayMuniment\" = " +
             kind + " order by p.\"PayDoc\"");
+    // Then the kind's counter of numbers.
+    stored.push_back("counter " + benchPostgre::PsqlFirstLine(benchPostgre::DatabaseInfo(kDatabase),
+                                                              "select \"MunNumber\" from \"Muniments\" where "
+                                                              "\"MunID\" = " +
+                                                                  kind));
+    return stored;
 }
 
 // The script file of the peer, written once.
@@ -505,7 +518,7 @@ void ImportCompared() {
                     peerCold / oursCold);
         const std::vector<std::string> peer = StoredImport();
         ClearImport();
-        if (ours.size() != static_cast<size_t>(TakenRows()) || ours != peer) {
+        if (ours.size() != static_cast<size_t>(TakenRows()) + 1 || ours != peer) {
             size_t at = 0;
             while (at < ours.size() && at < peer.size() && ours[at] == peer[at])
                 ++at;
@@ -514,7 +527,7 @@ void ImportCompared() {
                                      (at < ours.size() ? ours[at] : "-") + "\n" + (at < peer.size() ? peer[at] : "-"));
         }
         std::printf("the import and psql write the same %zu payments with their vouchers and lines (%d rows read)\n",
-                    ours.size(), kExportRows);
+                    ours.size() - 1, kExportRows);
         return true;
     }();
     (void)compared;

@@ -329,16 +329,40 @@ bool payVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentInfo& vI
     return true;
 }
 
+// The ids of the payments in the order of their arrays, and the journals of
+// those written without one, made together as the payments' insert would
+// make one a payment (fnAccNewJournal): its kind, the payment's id as
+// JurRefID, its date (today's for none), the next number of its kind's
+// counter in the payments' order, and the counter moved once a kind by the
+// numbers given (left to the insert, the counter's row would be updated once
+// a payment, each update reading past every version of the row the
+// transaction had made before it). The ids are taken in the arrays' order
+// (the sequence evaluated after the sort), as the insert's default takes
+// them; the journals are made in that order, so their ids follow it too. One
+// row a payment: its id and its new journal (null when it has one).
+constexpr const char* sPayJournalsSQL =
+    "with u as (select * from unnest(cast(?Muniments as integer[]), cast(?Dates as timestamp[]), "
+    "cast(?Fresh as boolean[])) with ordinality as u(mun, d, fresh, n)),\r\n"
+    "k as (select u.mun, count(*)::integer as cnt from u where u.fresh and u.mun is not null group by u.mun),\r\n"
+    "c as (update \"Muniments\" m set \"MunNumber\" = coalesce(m.\"MunNumber\", 0) + k.cnt from k "
+    "where m.\"MunID\" = k.mun returning m.\"MunID\" as mun, m.\"MunNumber\" - k.cnt as base),\r\n"
+    "p as (select nextval(cast('SeqPayID' as regclass)) as id, u.* from u order by u.n),\r\n"
+    "j as (insert into \"Journals\" (\"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\", \"JurParent\")\r\n"
+    "select p.mun, p.id, coalesce(p.d, date_trunc('day', now())), c.base + row_number() over (partition by p.mun "
+    "order by p.n), 0 from p left join c on c.mun = p.mun where p.fresh order by p.n\r\n"
+    "returning \"JurID\", \"JurRefID\")\r\n"
+    "select p.id as \"PayID\", j.\"JurID\" as \"Journal\" from p left join j on j.\"JurRefID\" = p.id order by p.n";
+
 // The payments' columns in the order of their insert; each a bound array.
 constexpr const char* sPayManySQL =
-    "with p as (insert into \"Payments\"(\"PayJournal\", \"PayRefID\", \"PayRefUID\", \"PayMuniment\", \"PayAccMove\", "
-    "\"PayAccount\", \"PayAccDealer\", \"PayBatch\", \"PayAccIncome\", \"PayAccCommission\", \"PayDate\", "
-    "\"PayDueDate\", \"PayCur\", \"PayEqu\", \"PayValue\", \"PayCutRate\", \"PayCommissionRate\", \"PayDebit\", "
-    "\"PayCredit\", \"PayDoc\", \"PayNote\", \"PayBranch\", \"PayToBranch\", \"PaySubAccount\", "
+    "with p as (insert into \"Payments\"(\"PayID\", \"PayJournal\", \"PayRefID\", \"PayRefUID\", \"PayMuniment\", "
+    "\"PayAccMove\", \"PayAccount\", \"PayAccDealer\", \"PayBatch\", \"PayAccIncome\", \"PayAccCommission\", "
+    "\"PayDate\", \"PayDueDate\", \"PayCur\", \"PayEqu\", \"PayValue\", \"PayCutRate\", \"PayCommissionRate\", "
+    "\"PayDebit\", \"PayCredit\", \"PayDoc\", \"PayNote\", \"PayBranch\", \"PayToBranch\", \"PaySubAccount\", "
     "\"PayMunGroupNumber\", \"PayGroupID\", \"PayGroupGuid\")\r\n"
-    "select u.jur, u.ref, u.uid, u.mun, u.mov, u.acc, u.dlr, u.btc, u.inc, u.com, u.d, u.due, u.cur, u.equ, u.val, "
-    "u.cut, u.rate, u.db, u.cr, u.doc, u.note, u.brn, u.tob, u.sba, u.grn, u.gid, u.guid\r\n"
-    "from unnest(cast(?Journals as bigint[]), cast(?Refs as bigint[]), cast(?UIDs as text[]), "
+    "select u.id, u.jur, u.ref, u.uid, u.mun, u.mov, u.acc, u.dlr, u.btc, u.inc, u.com, u.d, u.due, u.cur, u.equ, "
+    "u.val, u.cut, u.rate, u.db, u.cr, u.doc, u.note, u.brn, u.tob, u.sba, u.grn, u.gid, u.guid\r\n"
+    "from unnest(cast(?IDs as bigint[]), cast(?Journals as bigint[]), cast(?Refs as bigint[]), cast(?UIDs as text[]), "
     "cast(?Muniments as integer[]), cast(?Moves as integer[]), cast(?Accounts as integer[]), "
     "cast(?Dealers as integer[]), cast(?Batches as integer[]), cast(?Incomes as integer[]), "
     "cast(?Commissions as integer[]), cast(?Dates as timestamp[]), cast(?DueDates as timestamp[]), "
@@ -347,8 +371,8 @@ constexpr const char* sPayManySQL =
     "cast(?Credits as numeric[]), cast(?Docs as text[]), cast(?Notes as text[]), cast(?Branches as integer[]), "
     "cast(?ToBranches as integer[]), cast(?SubAccounts as integer[]), cast(?GroupNumbers as text[]), "
     "cast(?GroupIDs as bigint[]), cast(?GroupGuids as text[])) with ordinality "
-    "as u(jur, ref, uid, mun, mov, acc, dlr, btc, inc, com, d, due, cur, equ, val, cut, rate, db, cr, doc, note, brn, "
-    "tob, sba, grn, gid, guid, n)\r\n"
+    "as u(id, jur, ref, uid, mun, mov, acc, dlr, btc, inc, com, d, due, cur, equ, val, cut, rate, db, cr, doc, note, "
+    "brn, tob, sba, grn, gid, guid, n)\r\n"
     "order by u.n\r\n"
     "returning \"PayID\", \"PayJournal\")\r\n"
     "select \"PayID\", \"PayJournal\" from p order by \"PayID\"";
@@ -368,53 +392,77 @@ std::vector<Int64> WritePayments(TAccAgent& vAgent, const std::vector<TPaymentIn
         written.push_back(i);
     }
     if (written.empty()) return ids;
-    TVouArrayText journals, refs, uids, muniments, moves, accounts, dealers, batches, incomes, commissions, dates,
-        dueDates, curs, equs, values, cutRates, rates, debits, credits, docs, notes, branches, toBranches, subAccounts,
-        groupNumbers, groupIDs, groupGuids;
-    for (const size_t i : written) {
-        const TPaymentInfo& info = vInfos[i];
-        journals.Key(info.Jur);
-        refs.Key(info.RefID);
-        uids.Text(info.RefUID);
-        muniments.Key(info.Mun);
-        moves.Key(info.AccMove);
-        accounts.Key(info.AccBenefit);
-        dealers.Key(info.AccDealer);
-        batches.Key(info.Batch);
-        incomes.Key(info.PayAccIncome());
-        commissions.Key(info.PayAccCommission());
-        dates.Stamp(info.Date);
-        dueDates.Stamp(info.DueDate);
-        curs.Key(info.PayCur());
-        equs.Double(info.PayEqu());
-        values.Money(info.Value);
-        cutRates.Double(info.PayCutRate());
-        rates.Double(info.PayCommissionRate());
-        debits.Money(info.PayDebit());
-        credits.Money(info.PayCredit());
-        docs.Text(info.Doc);
-        notes.Text(info.Note);
-        branches.Key(info.PayBranch());
-        toBranches.Key(info.PayToBranch());
-        subAccounts.Key(info.SubAccount);
-        groupNumbers.Text(info.GroupNumber);
-        groupIDs.Key(info.GroupID);
-        groupGuids.Text(info.GroupGuid);
-    }
     TkvcSQLTransaction& transaction = payTransaction(vAgent);
     transaction.Start();
     try {
+        // The ids first, with the journals of the payments written without one.
+        std::vector<Int64> payIDs;
+        std::vector<Int64> payJournals;
+        {
+            TVouArrayText muniments, dates, fresh;
+            for (const size_t i : written) {
+                muniments.Key(vInfos[i].Mun);
+                dates.Stamp(vInfos[i].Date);
+                fresh.Bool(vInfos[i].Jur == 0);
+            }
+            std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(sPayJournalsSQL);
+            kvFields::WriteAsString(command->Param("Muniments"), muniments.Done());
+            kvFields::WriteAsString(command->Param("Dates"), dates.Done());
+            kvFields::WriteAsString(command->Param("Fresh"), fresh.Done());
+            for (bool more = command->Execute(true) && !command->Done(); more; more = command->Next()) {
+                payIDs.push_back(payReturned(*command, "PayID"));
+                payJournals.push_back(payReturned(*command, "Journal"));
+            }
+            if (payIDs.size() != written.size())
+                throw Exception(rtl::Format("Cannot write the payments: %d ids for %d",
+                                            {static_cast<Int64>(payIDs.size()), static_cast<Int64>(written.size())}));
+        }
+        TVouArrayText payments, journals, refs, uids, muniments, moves, accounts, dealers, batches, incomes,
+            commissions, dates, dueDates, curs, equs, values, cutRates, rates, debits, credits, docs, notes, branches,
+            toBranches, subAccounts, groupNumbers, groupIDs, groupGuids;
+        for (size_t w = 0; w < written.size(); ++w) {
+            const TPaymentInfo& info = vInfos[written[w]];
+            payments.Key(payIDs[w]);
+            journals.Key(info.Jur != 0 ? info.Jur : payJournals[w]);
+            refs.Key(info.RefID);
+            uids.Text(info.RefUID);
+            muniments.Key(info.Mun);
+            moves.Key(info.AccMove);
+            accounts.Key(info.AccBenefit);
+            dealers.Key(info.AccDealer);
+            batches.Key(info.Batch);
+            incomes.Key(info.PayAccIncome());
+            commissions.Key(info.PayAccCommission());
+            dates.Stamp(info.Date);
+            dueDates.Stamp(info.DueDate);
+            curs.Key(info.PayCur());
+            equs.Double(info.PayEqu());
+            values.Money(info.Value);
+            cutRates.Double(info.PayCutRate());
+            rates.Double(info.PayCommissionRate());
+            debits.Money(info.PayDebit());
+            credits.Money(info.PayCredit());
+            docs.Text(info.Doc);
+            notes.Text(info.Note);
+            branches.Key(info.PayBranch());
+            toBranches.Key(info.PayToBranch());
+            subAccounts.Key(info.SubAccount);
+            groupNumbers.Text(info.GroupNumber);
+            groupIDs.Key(info.GroupID);
+            groupGuids.Text(info.GroupGuid);
+        }
         std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(sPayManySQL);
         const std::pair<const char*, const TVouArrayText*> columns[] = {
-            {"Journals", &journals},       {"Refs", &refs},           {"UIDs", &uids},
-            {"Muniments", &muniments},     {"Moves", &moves},         {"Accounts", &accounts},
-            {"Dealers", &dealers},         {"Batches", &batches},     {"Incomes", &incomes},
-            {"Commissions", &commissions}, {"Dates", &dates},         {"DueDates", &dueDates},
-            {"Curs", &curs},               {"Equs", &equs},           {"Values", &values},
-            {"CutRates", &cutRates},       {"Rates", &rates},         {"Debits", &debits},
-            {"Credits", &credits},         {"Docs", &docs},           {"Notes", &notes},
-            {"Branches", &branches},       {"ToBranches", &toBranches}, {"SubAccounts", &subAccounts},
-            {"GroupNumbers", &groupNumbers}, {"GroupIDs", &groupIDs}, {"GroupGuids", &groupGuids}};
+            {"IDs", &payments},           {"Journals", &journals},       {"Refs", &refs},
+            {"UIDs", &uids},              {"Muniments", &muniments},     {"Moves", &moves},
+            {"Accounts", &accounts},      {"Dealers", &dealers},         {"Batches", &batches},
+            {"Incomes", &incomes},        {"Commissions", &commissions}, {"Dates", &dates},
+            {"DueDates", &dueDates},      {"Curs", &curs},               {"Equs", &equs},
+            {"Values", &values},          {"CutRates", &cutRates},       {"Rates", &rates},
+            {"Debits", &debits},          {"Credits", &credits},         {"Docs", &docs},
+            {"Notes", &notes},            {"Branches", &branches},       {"ToBranches", &toBranches},
+            {"SubAccounts", &subAccounts}, {"GroupNumbers", &groupNumbers}, {"GroupIDs", &groupIDs},
+            {"GroupGuids", &groupGuids}};
         for (const auto& [name, array] : columns)
             kvFields::WriteAsString(command->Param(name), array->Done());
         std::vector<Int64> paymentJournals(vInfos.size(), 0);

@@ -359,9 +359,10 @@ const char* const kStoredPayments =
 } // namespace
 
 // Payments written together store what each written alone stores: the same
-// payments, journals numbered alike, vouchers and lines, for every face of
-// a voucher; a value of 0 and a kind that is no payment kind give 0 in
-// their place.
+// payments, journals numbered alike from each kind's counter (left where
+// the payments alone leave it), vouchers and lines, for every face of a
+// voucher; a payment written under a journal of its own keeps it; a value of
+// 0 and a kind that is no payment kind give 0 in their place.
 TEST_F(TvqaPaymentsTest, PaymentsWrittenTogetherStoreWhatEachWrittenAloneStores) {
     TAccAgent* agent = LogIn();
     ASSERT_NE(agent, nullptr);
@@ -397,15 +398,25 @@ TEST_F(TvqaPaymentsTest, PaymentsWrittenTogetherStoreWhatEachWrittenAloneStores)
         v.DueDate = rtl::EncodeDate(2024, 7, 1);
         v.GroupGuid = "0cc175b9c0f1b6a831c399e269772661";
     });
+    add("12.75", [](TPaymentInfo& v) { v.Jur = 7000000001; });
+    add("3000000000.5", [](TPaymentInfo& v) { v.Date = rtl::EncodeDate(2024, 6, 3); });
     const auto clear = [&] {
         for (const char* table : {"VouItems", "Vouchers", "Payments", "Journals"})
             Exec(std::string("delete from \"") + table + "\"");
-        Exec("update \"Muniments\" set \"MunNumber\" = 0");
+        Exec("update \"Muniments\" set \"MunNumber\" = case \"MunID\" when 13 then 41 else 0 end");
+        Exec("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurDate\", \"JurMunNumber\") values "
+             "(7000000001, 13, '2024-05-30', 7)");
     };
+    const auto stored = [&] {
+        return Sql(kStoredPayments) + "\n" +
+               Sql("select string_agg(\"MunID\" || '=' || \"MunNumber\", ',' order by \"MunID\") from \"Muniments\"");
+    };
+    clear();
     std::vector<Int64> alone;
     for (const TPaymentInfo& info : infos)
         alone.push_back(vqaClasses::WritePayment(*agent, info));
-    const std::string expected = Sql(kStoredPayments);
+    const std::string expected = stored();
+    ASSERT_NE(expected.find("13=45"), std::string::npos) << expected;
     clear();
     const std::vector<Int64> together = vqaClasses::WritePayments(*agent, infos);
     ASSERT_EQ(together.size(), infos.size());
@@ -414,8 +425,18 @@ TEST_F(TvqaPaymentsTest, PaymentsWrittenTogetherStoreWhatEachWrittenAloneStores)
     EXPECT_EQ(together[1], 0);
     EXPECT_EQ(together[4], 0);
     EXPECT_LT(together[0], together[2]);
-    EXPECT_EQ(Sql("select count(*) from \"Payments\""), "4");
-    EXPECT_EQ(Sql(kStoredPayments), expected);
+    EXPECT_LT(together[2], together[7]);
+    EXPECT_EQ(Sql("select count(*) from \"Payments\""), "6");
+    EXPECT_EQ(stored(), expected);
+    EXPECT_EQ(Sql("select \"PayJournal\" || ' ' || \"PayMunNumber\" from \"Payments\" where \"PayID\" = " +
+                  std::to_string(together[6])),
+              "7000000001 7")
+        << "a payment under a journal of its own keeps it and shows its number";
+    EXPECT_EQ(Sql("select string_agg(p.\"PayMunNumber\" || '/' || j.\"JurMunNumber\", ',' order by p.\"PayID\") from "
+                  "\"Payments\" p join \"Journals\" j on j.\"JurID\" = p.\"PayJournal\" and j.\"JurRefID\" = "
+                  "p.\"PayID\" where p.\"PayMuniment\" = 13"),
+              "42/42,43/43,44/44,45/45")
+        << "the kind's new journals numbered on from its counter in the payments' order";
     kind->SetAccBroker(0);
 
     // One payment without its account takes nothing written.
