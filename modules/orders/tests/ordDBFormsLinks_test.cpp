@@ -15,10 +15,13 @@
 #include "modules/documents/vqrESign.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
+#include "core/screens/vqeDBCtrls.h"
 
+#include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/dbcontrols/prmExtend.h"
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/engines/tests/prmTestBoxer.h"
 
@@ -35,6 +38,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -345,6 +350,118 @@ TEST_F(TordDBFormsLinksTest, ANewEntitlementReplacesTheWayLinksByItsOwn) {
 // The lines of a sale quotation picked for a sale request replace the
 // grid's; a picker answering an order that is no quotation of the kind's
 // direction copies nothing.
+// The request screen as the concrete ones are: the account, warehouse and
+// date edits under the names the form looks for, bound to their "Orders"
+// columns, and the requests' lines grid.
+class TordTestRequestForm : public TCustomOrdersForm {
+public:
+    TordTestRequestForm() {
+        for (auto [edit, name, field] : {std::tuple{&AccEdit, "AccEdit", "OrdAccount"},
+                                         std::tuple{&WarehouseEdit, "WarehouseEdit", "OrdWarehouse"}}) {
+            edit->SetName(name);
+            edit->SetParent(this);
+            edit->SetFieldText(field);
+        }
+        DateEdit.SetName("DateEdit");
+        DateEdit.SetParent(this);
+        DateEdit.SetFieldText("OrdDate");
+        Grid = rtl::New<TordRequestsGrid>();
+        Grid->SetName("OrdItemsGrid");
+        Grid->SetParent(this);
+        SetItemsGrid(Grid.get());
+    }
+    ~TordTestRequestForm() override {
+        BeforeDestruction();
+        Grid->SetParent(nullptr);
+        for (TControl* control : {static_cast<TControl*>(&AccEdit), static_cast<TControl*>(&WarehouseEdit),
+                                  static_cast<TControl*>(&DateEdit)})
+            control->SetParent(nullptr);
+    }
+    std::string ClassName() const override { return "TordTestRequestForm"; }
+
+    TvqeDBNumberEdit AccEdit;
+    TvqeDBNumberEdit WarehouseEdit;
+    TvqeDBDateEdit DateEdit;
+    std::unique_ptr<TordRequestsGrid> Grid;
+};
+
+// A cell of row vRow set as the user sets it, then the grid's engine.
+void DlSet(TstcBaseGrid& vGrid, TprmCustomColumn* vColumn, Integer vRow, const std::function<void()>& vSet) {
+    vGrid.SetActiveRow(vRow);
+    vGrid.BeginUpdate();
+    vSet();
+    TprmGridCell* cell = vColumn->ActiveCell();
+    vGrid.EndUpdate();
+    vGrid.SetActiveRow(vRow);
+    vGrid.CellChanged(vColumn, cell);
+}
+
+// A new order's lines have nothing stored to guard before its post; once
+// posted and shown, they are guarded as any saved order's: a line another
+// user changed since refuses the next save, which leaves his change.
+TEST_F(TordDBFormsLinksTest, ANewOrderPostedOnTheFormGuardsItsLinesForTheNextSave) {
+    Run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة')");
+    Run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") values (3, 0, "
+        "50, 1), (6, 0, 50, 1)");
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("Session")->SetAsObject(Session);
+    params->AddValue("Muniment", TValue::From(Integer(ordtest::kindRequest)));
+    params->AddValue("SeedName", TValue::From(Session->FindSeedName(ordtest::kindRequest)));
+    auto* form = vqetest::OpenForm<TordTestRequestForm>(params);
+    Forms.push_back(form);
+    form->New();
+    prmdbformtest::Drain();
+    ASSERT_EQ(form->DBState(), dbsNew);
+    form->AccEdit.SetText(std::to_string(stctest::accCustomer));
+    form->WarehouseEdit.SetText("101");
+    form->DateEdit.SetAsDate(stctest::WriterDay(5));
+    TordRequestsGrid& grid = *form->Grid;
+    grid.SetBilWarehouse(101);
+    grid.SetBilDate(stctest::WriterDay(5));
+    const std::pair<Integer, const char*> lines[] = {{3, "2"}, {6, "5"}};
+    for (Integer row = 0; row < 2; ++row) {
+        DlSet(grid, grid.BtmElementCol, row, [&] { grid.BtmElementCol->SetDataInfo(lines[row].first, {}); });
+        DlSet(grid, grid.UnityCol, row, [&] { grid.UnityCol->SetDataInfo(50, "حبة"); });
+        DlSet(grid, grid.QntCol, row, [&] { grid.QntCol->SetAsString(lines[row].second); });
+        DlSet(grid, grid.PriceCol, row, [&] { grid.PriceCol->SetAsString("12.5"); });
+    }
+    form->Post();
+    prmdbformtest::Drain();
+    std::string why;
+    for (Integer i = 0; i < prmEngines::Validator()->Count(); ++i)
+        why += prmEngines::Validator()->Items(i)->Msg() + "; ";
+    for (const prmtest::TShownBox& box : Boxes->Shown)
+        why += box.Msg + "; ";
+    ASSERT_EQ(form->DBState(), dbsBrowse) << why;
+    const std::string id = std::to_string(form->ID());
+    EXPECT_EQ(Sql("select string_agg(\"OtmElement\" || 'x' || trim_scale(abs(\"OtmQnt\")), ' ' order by "
+                  "\"OtmNumber\") from \"OrdItems\" where \"OtmMaster\" = " + id),
+              "3x2 6x5");
+
+    Run("update \"OrdItems\" set \"OtmNote\" = 'غيّره مستخدم آخر' where \"OtmMaster\" = " + id +
+        " and \"OtmNumber\" = 0");
+    Boxes->Shown.clear();
+    DlSet(grid, grid.QntCol, 1, [&] { grid.QntCol->SetAsString("7"); });
+    prmdbformtest::Drain();
+    ASSERT_EQ(form->DBState(), dbsEdit);
+    std::string told;
+    try {
+        form->Post();
+    } catch (const std::exception& e) {
+        told = e.what();
+    }
+    prmdbformtest::Drain();
+    for (const prmtest::TShownBox& box : Boxes->Shown)
+        told += box.Msg;
+    EXPECT_NE(form->DBState(), dbsBrowse) << "the save is refused";
+    EXPECT_NE(told.find(prmDBCtrls::RecordChangedText()), std::string::npos) << told;
+    EXPECT_EQ(Sql("select string_agg(\"OtmElement\" || 'x' || trim_scale(abs(\"OtmQnt\")) || ':' || "
+                  "coalesce(\"OtmNote\", ''), ' ' order by \"OtmNumber\") from \"OrdItems\" where \"OtmMaster\" = " +
+                  id),
+              "3x2:غيّره مستخدم آخر 6x5:");
+    form->SetItemsGrid(nullptr);
+}
+
 TEST_F(TordDBFormsLinksTest, ASaleRequestTakesTheLinesOfTheQuotationPicked) {
     std::unique_ptr<TOrdWriter> writer = OrdWriter(ordtest::kindQuotation);
     (void)OrdLine(*writer, 3, "2", 50, "0");
