@@ -11,7 +11,9 @@
 //     values, voucher and voucher lines (copied from what the grid wrote).
 // Before timing, the rows psql writes are compared with the grid's. Each
 // round's payroll is deleted afterwards, outside the timing. The ratio at the
-// end is psql's time over the grid's (above 1: the grid is faster).
+// end is psql's time over the grid's (above 1: the grid is faster). With
+// KV_BENCH_COLD (bench/benchCold.h) each side first saves one payroll on a
+// server just restarted, the grid already open, as a user's would be.
 //
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder (the build puts them there); bench/salPayroll_bench.sh
@@ -31,6 +33,7 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchFirm.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
@@ -242,8 +245,28 @@ void Compared() {
     (void)compared;
 }
 
+// With KV_BENCH_COLD, after the comparison: the grid's fill and save and
+// psql's script, each first on a server just restarted; each round's rows
+// deleted between the runs, untimed.
+void ColdRuns() {
+    static const bool done = [] {
+        Compared();
+        Int64 ours = 0;
+        const auto clear = [&ours] {
+            if (ours != 0) DeletePayroll(ours);
+            ours = 0;
+            PsqlDelete();
+        };
+        benchCold::FirstRuns(
+            "the payroll's fill and save", &Session(), [&ours] { ours = GridPayroll(*Grid()); }, PsqlInsert, clear);
+        if (benchCold::Enabled()) clear();
+        return true;
+    }();
+    (void)done;
+}
+
 void BM_salPayrollFillAndSave(benchmark::State& State) {
-    Compared();
+    ColdRuns();
     for (auto _ : State) {
         const Int64 id = GridPayroll(*Grid());
         State.PauseTiming();
@@ -254,7 +277,7 @@ void BM_salPayrollFillAndSave(benchmark::State& State) {
 }
 
 void BM_PsqlPayrollScript(benchmark::State& State) {
-    Compared();
+    ColdRuns();
     for (auto _ : State) {
         PsqlInsert();
         State.PauseTiming();

@@ -126,6 +126,18 @@ std::vector<Int64> ParseIDArray(std::string_view vText);
 // payroll is the one being computed again: its id in the connection's
 // setting SAL_EDITED_PAYROLL_SETTING (see TEditedPayrollScope).
 extern const char* const EmpCalcWaysViewSQL;
+// The same rows as a select over whatever "CalcDates" names where it runs
+// (the fill's periods given as arrays, in one statement).
+extern const char* const EmpCalcWaysSelectSQL;
+// One payroll period of a calculation way, its first and last days.
+struct TSalCalcPeriod {
+    Integer Way = 0;
+    TDateTime From, To;
+};
+// The whole payroll periods of every way of vWays that end by vTo, way by
+// way: monthly ones k months from the way's start (in the current date
+// system), the others every Period days; a way without a start has none.
+std::vector<TSalCalcPeriod> CalcPeriods(const TSalCalcWays& vWays, TDateTime vTo);
 #define SAL_EDITED_PAYROLL_SETTING "salaries.edited_payroll"
 
 // While it lives, the view above offers again the periods that the payroll

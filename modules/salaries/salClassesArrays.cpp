@@ -93,27 +93,29 @@ void Run(TkvcSQLTransaction& vTransaction, const std::string& vSQL) {
 
 namespace salClasses {
 
-const char* const EmpCalcWaysViewSQL =
-    "create temp view \"viewEmpCalcWays\" as\n"
-    "with k as (select c.*, least(c.\"EmpcReleaseDate\"::date, (lead(c.\"EmpcDate\") over (partition by "
-    "c.\"EmpcEmployee\" order by c.\"EmpcDate\", c.\"EmpcID\"))::date - 1) as \"EmpcFinalDate\"\n"
-    "  from \"viewEmpContracts\" c where c.\"EmpcEmployee\" is not null and c.\"EmpcDate\" is not null)\n"
-    "select k.\"EmpcID\", k.\"EmpcEmployee\", k.\"EmpcCalcWay\", k.\"EmpcCur\", cu.\"CurName\" as \"EmpcCurName\",\n"
-    "  d.\"CcdFromDate\" as \"FromDate\", d.\"CcdToDate\" as \"ToDate\",\n"
-    "  greatest(d.\"CcdFromDate\", k.\"EmpcDate\"::date) as \"FromCalcDate\",\n"
-    "  least(d.\"CcdToDate\", k.\"EmpcFinalDate\") as \"ToCalcDate\",\n"
-    "  a.\"ElmCode\", a.\"ElmName\", a.\"ElmBarcode\", k.\"EmpcSalary\", k.\"EmpcDate\", k.\"EmpcBranch\",\n"
-    "  k.\"EmpcFinalDate\", b.\"ElmName\" as \"BrnName\"\n"
-    "from \"CalcDates\" d\n"
-    "join k on k.\"EmpcCalcWay\" = d.\"CcdWay\" and k.\"EmpcDate\"::date <= d.\"CcdToDate\"\n"
-    "  and (k.\"EmpcFinalDate\" is null or k.\"EmpcFinalDate\" >= d.\"CcdFromDate\")\n"
-    "join \"Employees\" e on e.\"EmpID\" = k.\"EmpcEmployee\"\n"
-    "join \"Accounts\" a on a.\"ElmID\" = k.\"EmpcEmployee\"\n"
-    "left join \"Currencies\" cu on cu.\"CurID\" = k.\"EmpcCur\"\n"
-    "left join \"Branches\" b on b.\"ElmID\" = k.\"EmpcBranch\"\n"
-    "where not exists (select 1 from \"ProlItems\" p where p.\"PltmContract\" = k.\"EmpcID\"\n"
-    "  and p.\"PltmFromDate\"::date = d.\"CcdFromDate\"\n"
-    "  and p.\"PltmMaster\" is distinct from nullif(current_setting('" SAL_EDITED_PAYROLL_SETTING "', true), '')::bigint)";
+#define SAL_EMP_CALC_WAYS_SELECT \
+    "with k as (select c.*, least(c.\"EmpcReleaseDate\"::date, (lead(c.\"EmpcDate\") over (partition by " \
+    "c.\"EmpcEmployee\" order by c.\"EmpcDate\", c.\"EmpcID\"))::date - 1) as \"EmpcFinalDate\"\n" \
+    "  from \"viewEmpContracts\" c where c.\"EmpcEmployee\" is not null and c.\"EmpcDate\" is not null)\n" \
+    "select k.\"EmpcID\", k.\"EmpcEmployee\", k.\"EmpcCalcWay\", k.\"EmpcCur\", cu.\"CurName\" as \"EmpcCurName\",\n" \
+    "  d.\"CcdFromDate\" as \"FromDate\", d.\"CcdToDate\" as \"ToDate\",\n" \
+    "  greatest(d.\"CcdFromDate\", k.\"EmpcDate\"::date) as \"FromCalcDate\",\n" \
+    "  least(d.\"CcdToDate\", k.\"EmpcFinalDate\") as \"ToCalcDate\",\n" \
+    "  a.\"ElmCode\", a.\"ElmName\", a.\"ElmBarcode\", k.\"EmpcSalary\", k.\"EmpcDate\", k.\"EmpcBranch\",\n" \
+    "  k.\"EmpcFinalDate\", b.\"ElmName\" as \"BrnName\"\n" \
+    "from \"CalcDates\" d\n" \
+    "join k on k.\"EmpcCalcWay\" = d.\"CcdWay\" and k.\"EmpcDate\"::date <= d.\"CcdToDate\"\n" \
+    "  and (k.\"EmpcFinalDate\" is null or k.\"EmpcFinalDate\" >= d.\"CcdFromDate\")\n" \
+    "join \"Employees\" e on e.\"EmpID\" = k.\"EmpcEmployee\"\n" \
+    "join \"Accounts\" a on a.\"ElmID\" = k.\"EmpcEmployee\"\n" \
+    "left join \"Currencies\" cu on cu.\"CurID\" = k.\"EmpcCur\"\n" \
+    "left join \"Branches\" b on b.\"ElmID\" = k.\"EmpcBranch\"\n" \
+    "where not exists (select 1 from \"ProlItems\" p where p.\"PltmContract\" = k.\"EmpcID\"\n" \
+    "  and p.\"PltmFromDate\"::date = d.\"CcdFromDate\"\n" \
+    "  and p.\"PltmMaster\" is distinct from nullif(current_setting('" SAL_EDITED_PAYROLL_SETTING "', true), '')::bigint)"
+
+const char* const EmpCalcWaysViewSQL = "create temp view \"viewEmpCalcWays\" as\n" SAL_EMP_CALC_WAYS_SELECT;
+const char* const EmpCalcWaysSelectSQL = SAL_EMP_CALC_WAYS_SELECT;
 
 TEditedPayrollScope::TEditedPayrollScope(TkvcSQLTransaction& vTransaction, Int64 vPayroll)
     : FTransaction(vTransaction) {
@@ -271,23 +273,11 @@ TAttendsArr TsalAgent::ReadAttends(Integer vEmployee, TDateTime vFrom, TDateTime
     return punches;
 }
 
-void TsalAgent::CreateClacDates(const TSalCalcWays& vWays, TDateTime vTo) {
-    TkvcSQLTransaction& transaction = MainTransaction();
-    // The view of the contracts' periods goes with the table it reads.
-    Run(transaction, "drop table if exists \"CalcDates\" cascade;");
-    Run(transaction, "create temp table \"CalcDates\" (\"CcdWay\" integer, \"CcdFromDate\" date, \"CcdToDate\" date);");
-    Run(transaction, "alter table \"CalcDates\" add constraint \"pkCalcDates\" primary key "
-                     "(\"CcdWay\",\"CcdFromDate\",\"CcdToDate\");");
-    Run(transaction, salClasses::EmpCalcWaysViewSQL);
-    std::unique_ptr<TkvcSQLCommand> insert = transaction.CreateCommand(
-        "insert into \"CalcDates\" (\"CcdWay\", \"CcdFromDate\", \"CcdToDate\") values (?CcdWay, ?CcdFromDate, "
-        "?CcdToDate)");
+std::vector<salClasses::TSalCalcPeriod> salClasses::CalcPeriods(const TSalCalcWays& vWays, TDateTime vTo) {
+    std::vector<TSalCalcPeriod> periods;
     const double last = rtl::DateOf(vTo).Value;
-    const auto write = [&](Integer vWay, double vFrom, double vToDate) {
-        kvFields::WriteAsInteger(insert->Param("CcdWay"), vWay);
-        kvFields::WriteAsDateTime(insert->Param("CcdFromDate"), TDateTime(vFrom));
-        kvFields::WriteAsDateTime(insert->Param("CcdToDate"), TDateTime(vToDate));
-        (void)insert->Execute(false);
+    const auto add = [&](Integer vWay, double vFrom, double vToDate) {
+        periods.push_back({vWay, TDateTime(vFrom), TDateTime(vToDate)});
     };
     for (Integer i = 0; i < vWays.Count(); ++i) {
         const TSalCalcWay& way = vWays.Items(i);
@@ -300,15 +290,35 @@ void TsalAgent::CreateClacDates(const TSalCalcWays& vWays, TDateTime vTo) {
                 const double from = rtl::DateOf(UniDates::udtIncMonth(start, k)).Value;
                 const double to = rtl::DateOf(UniDates::udtIncMonth(start, k + 1)).Value - 1;
                 if (to > last) break;
-                write(way.ID, from, to);
+                add(way.ID, from, to);
             }
         } else if (way.Period > 0) {
             for (double from = start.Value;; from += way.Period) {
                 const double to = from + way.Period - 1;
                 if (to > last) break;
-                write(way.ID, from, to);
+                add(way.ID, from, to);
             }
         }
+    }
+    return periods;
+}
+
+void TsalAgent::CreateClacDates(const TSalCalcWays& vWays, TDateTime vTo) {
+    TkvcSQLTransaction& transaction = MainTransaction();
+    // The view of the contracts' periods goes with the table it reads.
+    Run(transaction, "drop table if exists \"CalcDates\" cascade;");
+    Run(transaction, "create temp table \"CalcDates\" (\"CcdWay\" integer, \"CcdFromDate\" date, \"CcdToDate\" date);");
+    Run(transaction, "alter table \"CalcDates\" add constraint \"pkCalcDates\" primary key "
+                     "(\"CcdWay\",\"CcdFromDate\",\"CcdToDate\");");
+    Run(transaction, salClasses::EmpCalcWaysViewSQL);
+    std::unique_ptr<TkvcSQLCommand> insert = transaction.CreateCommand(
+        "insert into \"CalcDates\" (\"CcdWay\", \"CcdFromDate\", \"CcdToDate\") values (?CcdWay, ?CcdFromDate, "
+        "?CcdToDate)");
+    for (const salClasses::TSalCalcPeriod& period : salClasses::CalcPeriods(vWays, vTo)) {
+        kvFields::WriteAsInteger(insert->Param("CcdWay"), period.Way);
+        kvFields::WriteAsDateTime(insert->Param("CcdFromDate"), period.From);
+        kvFields::WriteAsDateTime(insert->Param("CcdToDate"), period.To);
+        (void)insert->Execute(false);
     }
 }
 

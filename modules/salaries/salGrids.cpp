@@ -28,6 +28,9 @@
 #include "platform/rtl/rtlFormat.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <string_view>
 #include <cmath>
 #include <map>
 
@@ -63,6 +66,78 @@ std::string SalMoneyText(Currency vValue) {
 Currency SalHours(double vHours) {
     return Currency::FromDouble(vHours);
 }
+
+// A payroll's lines as one array a column of "ProlItems" (PostgreSQL's
+// array input form), each value as its parameter would have stored it: a
+// date its day, a key 0 as null, an empty note as null, an amount exactly
+// its four places, an hour count the shortest text of its double.
+class TSalLineArrays {
+public:
+    void Int(const char* vColumn, Int64 vValue) { Add(vColumn, std::to_string(vValue)); }
+    void Key(const char* vColumn, Int64 vValue) { Add(vColumn, vValue == 0 ? "NULL" : std::to_string(vValue)); }
+    void Date(const char* vColumn, TDateTime vValue) {
+        Add(vColumn, rtl::FormatDateTime("yyyy-mm-dd", rtl::DateOf(vValue)));
+    }
+    void Money(const char* vColumn, Currency vValue) { Add(vColumn, SalMoneyText(vValue)); }
+    void Double(const char* vColumn, double vValue) {
+        char text[32];
+        const auto result = std::to_chars(std::begin(text), std::end(text), vValue);
+        Add(vColumn, std::string(text, result.ptr));
+    }
+    void Text(const char* vColumn, const std::string& vValue) {
+        if (vValue.empty()) return Add(vColumn, "NULL");
+        std::string quoted = "\"";
+        for (const char c : vValue) {
+            if (c == '"' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+        Add(vColumn, quoted + "\"");
+    }
+    // "insert into ProlItems (PltmMaster, <columns>) select ?PltmMaster,
+    // <columns> from unnest(cast(?<column> as <type>[]), ...)".
+    // The text holds only the constant names and types below.
+    std::string InsertSQL() const {
+        std::string names, arrays;
+        for (const TColumn& column : kColumns) {
+            names += std::string(", \"Pltm") + column.Name + "\"";
+            arrays += std::string(arrays.empty() ? "" : ", ") + "cast(?" + column.Name + " as " + column.Type + "[])";
+        }
+        return "insert into \"ProlItems\" (\"PltmMaster\"" + names + ") select ?PltmMaster" + names +
+               " from unnest(" + arrays + ") as r(" + names.substr(2) + ")";
+    }
+    void Bind(TkvcSQLCommand& vCommand) const {
+        for (size_t i = 0; i < std::size(kColumns); ++i)
+            kvFields::WriteAsString(vCommand.Param(kColumns[i].Name), "{" + FValues[i] + "}");
+    }
+
+private:
+    struct TColumn {
+        const char* Name;
+        const char* Type;
+    };
+    static constexpr TColumn kColumns[] = {
+        {"Number", "integer"},     {"FromDate", "timestamp"},  {"ToDate", "timestamp"},
+        {"CalcFromDate", "timestamp"}, {"CalcToDate", "timestamp"}, {"Employee", "integer"},
+        {"Branch", "integer"},     {"Contract", "bigint"},     {"Cur", "integer"},
+        {"Salary", "numeric"},     {"CalcSalary", "numeric"},  {"DueSalary", "numeric"},
+        {"Round", "numeric"},      {"Note", "text"},           {"CalcDays", "integer"},
+        {"Days", "integer"},       {"Hours", "integer"},       {"HourCharge", "numeric"},
+        {"DayCharge", "numeric"},  {"HShift", "double precision"}, {"HPresence", "double precision"},
+        {"HAbsence", "double precision"}, {"HFurlough", "double precision"}, {"DFurlough", "integer"},
+        {"HOverTime", "double precision"},
+    };
+    // A line's values come in the columns' order, a line after another.
+    void Add(const char* vColumn, const std::string& vText) {
+        if (std::string_view(kColumns[FNext].Name) != vColumn)
+            throw Exception(std::string("The payroll line's column ") + vColumn + " comes out of its place");
+        std::string& values = FValues[FNext];
+        if (!values.empty()) values += ',';
+        values += vText;
+        FNext = (FNext + 1) % std::size(kColumns);
+    }
+    std::string FValues[std::size(kColumns)];
+    size_t FNext = 0;
+};
 
 } // namespace
 
@@ -414,9 +489,8 @@ void TsalPayrollGrid::Fill(TDateTime vToDate, Integer vCalc, Integer vEmp, Integ
     if (transaction == nullptr) throw Exception("Cannot fill the payroll: no session is open");
     StartTransaction();
     try {
-        TsalAgent* agent = salClasses::salAgent();
-        if (agent == nullptr) throw Exception("Cannot fill the payroll: the salaries agent is not open");
-        agent->CreateClacDates(*FCalcWays, date);
+        if (salClasses::salAgent() == nullptr)
+            throw Exception("Cannot fill the payroll: the salaries agent is not open");
         const salClasses::TEditedPayrollScope edited(*transaction, EditedPayroll());
         ComputeLines(*transaction, date, vCalc, vEmp, vBranch);
         StopTransaction(true);
@@ -466,13 +540,32 @@ void TsalPayrollGrid::ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime v
     if (vEmp != 0) gather.FilterNumber(TSQLName("EmpcEmployee"), Int64(vEmp), "=", "and");
     if (vBranch != 0) gather.FilterNumber(TSQLName("EmpcBranch"), Int64(vBranch), "=", "and");
     if (vCalc != 0) gather.FilterNumber(TSQLName("EmpcCalcWay"), Int64(vCalc), "=", "and");
-    gather.RegisterOrder(std::vector<TSQLName>{"EmpcEmployee", "FromDate"}, false);
+    // An employee's two contracts in one period: the earlier first.
+    gather.RegisterOrder(std::vector<TSQLName>{"EmpcEmployee", "FromDate", "EmpcDate", "EmpcID"}, false);
+    // The ways' periods go with the statement, as arrays: no temporary
+    // table and view made for each fill (their statements are a fresh
+    // server session's slowest ones).
+    std::string ways = "{", froms = "{", tos = "{";
+    for (const salClasses::TSalCalcPeriod& period : salClasses::CalcPeriods(*FCalcWays, vToDate)) {
+        const char* comma = ways.size() > 1 ? "," : "";
+        ways += comma + std::to_string(period.Way);
+        froms += comma + rtl::FormatDateTime("yyyy-mm-dd", period.From);
+        tos += comma + rtl::FormatDateTime("yyyy-mm-dd", period.To);
+    }
+    const std::string select =
+        std::string("with \"CalcDates\" (\"CcdWay\", \"CcdFromDate\", \"CcdToDate\") as (select * from "
+                    "unnest(cast(?CcdWays as integer[]), cast(?CcdFromDates as date[]), cast(?CcdToDates as date[]))),\n"
+                    "\"viewEmpCalcWays\" as (") +
+        salClasses::EmpCalcWaysSelectSQL + ")\n" + gather.MakeSelectSQL().str();
 
     // The lines first, then what every line needs read once for all of
     // them: a statement a line would be thousands of round trips.
     std::vector<TPayrollFillLine> lines;
     {
-        std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(gather.MakeSelectSQL().str());
+        std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(select);
+        kvFields::WriteAsString(command->Param("CcdWays"), ways + "}");
+        kvFields::WriteAsString(command->Param("CcdFromDates"), froms + "}");
+        kvFields::WriteAsString(command->Param("CcdToDates"), tos + "}");
         for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
             TPayrollFillLine& line = lines.emplace_back();
             line.Contract = kvFields::ReadAsInt64(command->Field("EmpcID"));
@@ -645,15 +738,19 @@ void TsalPayrollGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& 
     gather.RegisterJoin(TSQLText("left join \"viewEmployees\" ee on ee.\"EmpID\" = \"PltmEmployee\""));
     gather.RegisterJoin(TSQLText("left join \"Branches\" bb on bb.\"ElmID\" = \"PltmBranch\""));
     gather.RegisterJoin(TSQLText("left join \"Currencies\" cc on cc.\"CurID\" = \"PltmCur\""));
+    // Every annex value of a line from one look-up of its rows: a join an
+    // annex made the planner weigh a dozen joins' orders at every read.
+    std::string annexValues;
     for (Integer i = 0; i < FAnnexes->Count(); ++i) {
         const std::string id = std::to_string(FAnnexes->Items(i).ID);
-        const std::string alias = "Anx" + id;
-        gather.RegisterField(TSQLText::Trusted("\"" + alias + "\".\"PlaxValue\""), {}, false, TSQLName("Plax" + id));
-        gather.RegisterJoin(TSQLText::Trusted("left join \"ProlAnnexes\" \"" + alias + "\" on \"" + alias +
-                                     "\".\"PlaxMaster\" = \"PltmMaster\" and \"" + alias +
-                                     "\".\"PlaxNumber\" = \"PltmNumber\" and \"" + alias +
-                                     "\".\"PlaxAnnex\" = " + id));
+        gather.RegisterField(TSQLText::Trusted("anx.\"Plax" + id + "\""), {}, false, TSQLName("Plax" + id));
+        annexValues += std::string(annexValues.empty() ? "" : ", ") + "max(a.\"PlaxValue\") filter (where a.\"PlaxAnnex\" = " +
+                       id + ") as \"Plax" + id + "\"";
     }
+    if (!annexValues.empty())
+        gather.RegisterJoin(TSQLText::Trusted("left join lateral (select " + annexValues +
+                                              " from \"ProlAnnexes\" a where a.\"PlaxMaster\" = \"PltmMaster\" and "
+                                              "a.\"PlaxNumber\" = \"PltmNumber\") anx on true"));
     gather.FilterNumber(TSQLName("PltmMaster"), vID, "=", "and");
     gather.RegisterOrder(std::vector<TSQLName>{"PltmMaster", "PltmNumber"}, false);
     std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(gather.MakeSelectSQL().str());
@@ -764,19 +861,11 @@ void TsalPayrollGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
         if (const auto* kind = dynamic_cast<const TsalPayrollMuniment*>(session->Muniments().GetMunItem(muniment)))
             concise = kind->ConciseVoucher();
 
-    std::unique_ptr<TkvcSQLCommand> items = CreateCommand(
-        prmSQL::ForInsert("ProlItems", {"PltmMaster", "PltmNumber", "PltmFromDate", "PltmToDate", "PltmCalcFromDate",
-                                        "PltmCalcToDate", "PltmEmployee", "PltmBranch", "PltmContract", "PltmCur",
-                                        "PltmSalary", "PltmCalcSalary", "PltmDueSalary", "PltmRound", "PltmNote",
-                                        "PltmCalcDays", "PltmDays", "PltmHours", "PltmHourCharge", "PltmDayCharge",
-                                        "PltmHShift", "PltmHPresence", "PltmHAbsence", "PltmHFurlough",
-                                        "PltmDFurlough", "PltmHOverTime"}),
-        "write");
-    items->Prepare();
-    // The annex values go in one statement after the lines: ten an employee
-    // would be thousands of round trips.
+    // The lines go in one statement, each column an array, and the annex
+    // values in another after them: a statement a line, or ten an
+    // employee, would be thousands of round trips.
+    TSalLineArrays lines;
     std::string annexNumbers, annexIDs, annexValues;
-    kvFields::WriteAsInt64(items->Param("PltmMaster"), vID);
 
     const TDateTime payrollDate =
         vParams != nullptr ? prmClasses::ParamAsDateTime(vParams->ItemOfName("ProlDate")) : TDateTime();
@@ -809,32 +898,31 @@ void TsalPayrollGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
                                         {row + 1, cur}));
         const double equ = currencies[static_cast<size_t>(cur)].Equ;
 
-        kvFields::WriteAsInteger(items->Param("PltmNumber"), row);
-        kvFields::WriteAsDate(items->Param("PltmFromDate"), FromDateCol->AsDateTime());
-        kvFields::WriteAsDate(items->Param("PltmToDate"), ToDateCol->AsDateTime());
-        kvFields::WriteAsDate(items->Param("PltmCalcFromDate"), CalcFromDateCol->AsDateTime());
-        kvFields::WriteAsDate(items->Param("PltmCalcToDate"), CalcToDateCol->AsDateTime());
-        kvFields::WriteAsForeign(items->Param("PltmEmployee"), EmployeeCol->AsData64());
-        kvFields::WriteAsForeign(items->Param("PltmBranch"), BranchCol->AsData64());
-        kvFields::WriteAsForeign(items->Param("PltmContract"), ContractCol->AsInt64());
-        kvFields::WriteAsForeign(items->Param("PltmCur"), cur);
-        kvFields::WriteAsCurrency(items->Param("PltmSalary"), SalaryCol->AsCurrency());
-        kvFields::WriteAsCurrency(items->Param("PltmCalcSalary"), CalcSalaryCol->AsCurrency());
-        kvFields::WriteAsCurrency(items->Param("PltmDueSalary"), DueSalaryCol->AsCurrency());
-        kvFields::WriteAsCurrency(items->Param("PltmRound"), RoundCol->AsCurrency());
-        kvFields::WriteAsString(items->Param("PltmNote"), NoteCol->AsString());
-        kvFields::WriteAsInteger(items->Param("PltmCalcDays"), CalcDaysCol->AsInteger());
-        kvFields::WriteAsInteger(items->Param("PltmDays"), DaysCol->AsInteger());
-        kvFields::WriteAsInteger(items->Param("PltmHours"), HoursCol->AsInteger());
-        kvFields::WriteAsCurrency(items->Param("PltmHourCharge"), HourChargeCol->AsCurrency());
-        kvFields::WriteAsCurrency(items->Param("PltmDayCharge"), DayChargeCol->AsCurrency());
-        kvFields::WriteAsDouble(items->Param("PltmHShift"), HShiftCol->AsCurrency().ToDouble());
-        kvFields::WriteAsDouble(items->Param("PltmHPresence"), HPresenceCol->AsCurrency().ToDouble());
-        kvFields::WriteAsDouble(items->Param("PltmHAbsence"), HAbsenceCol->AsCurrency().ToDouble());
-        kvFields::WriteAsDouble(items->Param("PltmHFurlough"), HFurloughCol->AsCurrency().ToDouble());
-        kvFields::WriteAsInteger(items->Param("PltmDFurlough"), DFurloughCol->AsInteger());
-        kvFields::WriteAsDouble(items->Param("PltmHOverTime"), HOverTimeCol->AsCurrency().ToDouble());
-        (void)items->Execute(false);
+        lines.Int("Number", row);
+        lines.Date("FromDate", FromDateCol->AsDateTime());
+        lines.Date("ToDate", ToDateCol->AsDateTime());
+        lines.Date("CalcFromDate", CalcFromDateCol->AsDateTime());
+        lines.Date("CalcToDate", CalcToDateCol->AsDateTime());
+        lines.Key("Employee", EmployeeCol->AsData64());
+        lines.Key("Branch", BranchCol->AsData64());
+        lines.Key("Contract", ContractCol->AsInt64());
+        lines.Key("Cur", cur);
+        lines.Money("Salary", SalaryCol->AsCurrency());
+        lines.Money("CalcSalary", CalcSalaryCol->AsCurrency());
+        lines.Money("DueSalary", DueSalaryCol->AsCurrency());
+        lines.Money("Round", RoundCol->AsCurrency());
+        lines.Text("Note", NoteCol->AsString());
+        lines.Int("CalcDays", CalcDaysCol->AsInteger());
+        lines.Int("Days", DaysCol->AsInteger());
+        lines.Int("Hours", HoursCol->AsInteger());
+        lines.Money("HourCharge", HourChargeCol->AsCurrency());
+        lines.Money("DayCharge", DayChargeCol->AsCurrency());
+        lines.Double("HShift", HShiftCol->AsCurrency().ToDouble());
+        lines.Double("HPresence", HPresenceCol->AsCurrency().ToDouble());
+        lines.Double("HAbsence", HAbsenceCol->AsCurrency().ToDouble());
+        lines.Double("HFurlough", HFurloughCol->AsCurrency().ToDouble());
+        lines.Int("DFurlough", DFurloughCol->AsInteger());
+        lines.Double("HOverTime", HOverTimeCol->AsCurrency().ToDouble());
 
         writer.SetBranch(BranchCol->AsData());
         const TDateTime date = ToDateCol->AsDateTime();
@@ -882,6 +970,12 @@ void TsalPayrollGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
             if (due != Currency()) band(-due, employee, dueText);
         }
         writer.IncFace();
+    }
+    if (RowCount() > 0) {
+        std::unique_ptr<TkvcSQLCommand> items = CreateCommand(TSQLText::Trusted(lines.InsertSQL()), "write");
+        kvFields::WriteAsInt64(items->Param("PltmMaster"), vID);
+        lines.Bind(*items);
+        (void)items->Execute(false);
     }
     if (!annexNumbers.empty()) {
         std::unique_ptr<TkvcSQLCommand> annexes = CreateCommand(

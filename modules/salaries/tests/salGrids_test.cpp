@@ -426,6 +426,44 @@ TEST_F(TsalGridsTest, AConcisePayrollPostsTheDueSalaryOnceOnEachSideAndKeepsAnne
               "1:100.0000");
 }
 
+// The lines go in one statement of arrays: a note with quotes, a backslash
+// and Arabic, an empty one, hours with decimals and the dates as the grid
+// holds them are stored and read back unchanged.
+TEST_F(TsalGridsTest, APayrollsLinesAreStoredAndReadBackAsTheGridHoldsThem) {
+    Types();
+    Annex(1, "بدل السكن", saltest::FormulaText({{"100"}}), 1, kAnnexAcc);
+    WayAnnex(11, 1, "0");
+    Contract(kEmployee, 11, "900", "2026-01-01");
+    Contract(kEmployee + 1, 11, "99999999999.9999", "2026-01-01");
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    const Int64 payroll = NewPayroll();
+    grid->ReadGrid(payroll, Params(Day(2026, 1, 31)));
+    grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+    ASSERT_EQ(grid->RowCount(), 2);
+    const std::string note = "قال \"نعم\" \\ {تم}, NULL";
+    grid->SetActiveRow(0);
+    grid->NoteCol->SetAsString(note);
+    grid->HShiftCol->SetAsCurrency(Currency::FromDouble(7.25));
+    grid->HOverTimeCol->SetAsCurrency(Currency::FromDouble(0.3333));
+    grid->WriteGrid(payroll, Params(Day(2026, 1, 31)));
+    EXPECT_EQ(SessionSql("select string_agg(concat_ws('|', \"PltmNumber\", \"PltmFromDate\", \"PltmToDate\", "
+                         "\"PltmEmployee\", \"PltmSalary\", \"PltmDueSalary\", coalesce(\"PltmNote\", '<null>'), "
+                         "\"PltmHShift\", \"PltmHOverTime\"), E'\\n' order by \"PltmNumber\") from \"ProlItems\" "
+                         "where \"PltmMaster\" = " + std::to_string(payroll)),
+              "0|2026-01-01 00:00:00|2026-01-31 00:00:00|" + std::to_string(kEmployee) + "|900.0000|1000.0000|" +
+                  note + "|7.25|0.3333\n1|2026-01-01 00:00:00|2026-01-31 00:00:00|" + std::to_string(kEmployee + 1) +
+                  "|99999999999.9999|100000000099.9999|<null>|0|0");
+    grid->ReadGrid(payroll, Params(Day(2026, 1, 31)));
+    ASSERT_EQ(grid->RowCount(), 2);
+    grid->SetActiveRow(0);
+    EXPECT_EQ(grid->NoteCol->AsString(), note);
+    EXPECT_EQ(Money(grid->AnxCol(1)->AsCurrency()), "100.0000");
+    grid->SetActiveRow(1);
+    EXPECT_EQ(grid->NoteCol->AsString(), "");
+    EXPECT_EQ(Money(grid->SalaryCol->AsCurrency()), "99999999999.9999");
+}
+
 TEST_F(TsalGridsTest, ADetailedPayrollBalancesTheSalaryAnnexesAndDueAndASecondSaveUpdatesOneVoucher) {
     Types();
     Annex(1, "بدل السكن", saltest::FormulaText({{"150"}}), 1, kAnnexAcc);
