@@ -24,6 +24,8 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <charconv>
+#include <exception>
+#include <future>
 #include <utility>
 
 const TTypeInfo* RttiEnumTypeInfo(TvqaPeriod) {
@@ -339,6 +341,30 @@ std::unique_ptr<TkvcSQLConnection> TAccAgent::CreateConnection() {
             rtl::Format("Cannot open a further connection to \"%s\": the server refused it", {own->Resource()}));
     InitAccounts(*connection);
     return connection;
+}
+
+std::vector<std::unique_ptr<TkvcSQLConnection>> TAccAgent::CreateConnections(size_t vCount) {
+    std::vector<std::unique_ptr<TkvcSQLConnection>> connections(vCount);
+    if (vCount == 0) return connections;
+    std::vector<std::future<std::unique_ptr<TkvcSQLConnection>>> others;
+    others.reserve(vCount - 1);
+    for (size_t i = 1; i < vCount; ++i)
+        others.push_back(std::async(std::launch::async, [this] { return CreateConnection(); }));
+    std::exception_ptr failure;
+    try {
+        connections[0] = CreateConnection();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (size_t i = 1; i < vCount; ++i) {
+        try {
+            connections[i] = others[i - 1].get();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    return connections;
 }
 
 void TAccAgent::FilterDepartments(TSQLGather& vGather, const TSQLName& vField) const {

@@ -148,6 +148,11 @@ public:
     // server login, connected, with the user's view "Accounts" in place (the
     // caller's; freeing it ends the view). Raises when it cannot connect.
     std::unique_ptr<TkvcSQLConnection> CreateConnection();
+    // vCount such connections, opened at once (the server starts a backend
+    // for each, which takes about as long as the connect): the first on the
+    // caller's thread, each other on a thread of its own. Raises the first
+    // failure once every connect has ended, none of them kept.
+    std::vector<std::unique_ptr<TkvcSQLConnection>> CreateConnections(size_t vCount);
     // The logged-in user's departments group; 0 for none or an administrator.
     Integer Departments() const;
     // The session's FilterDepartments: for a user limited to departments,

@@ -737,10 +737,9 @@ bool TAccLedgerManager::OpenPartLinks() {
     if (FPartTried) return !FPartTransactions.empty();
     FPartTried = true;
     try {
-        for (size_t i = 0; i < sLedgerPartEnds.size(); ++i) {
-            FPartConnections.push_back(vqaClasses::CurrentAccAgent().CreateConnection());
-            FPartTransactions.push_back(FPartConnections.back()->CreateTransaction());
-        }
+        FPartConnections = vqaClasses::CurrentAccAgent().CreateConnections(sLedgerPartEnds.size());
+        for (const std::unique_ptr<TkvcSQLConnection>& connection : FPartConnections)
+            FPartTransactions.push_back(connection->CreateTransaction());
     } catch (const std::exception& vError) {
         (void)prmClasses::LogError(true, std::string("The ledger reads each account's lines by one statement: ") +
                                              vError.what());

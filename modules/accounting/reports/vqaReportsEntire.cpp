@@ -526,10 +526,9 @@ bool TrepAccEntire::OpenSideLinks() {
     TAccAgent* agent = vqaClasses::AccAgent();
     if (own == nullptr || agent == nullptr || session->Active() || own->StartCount() > 0) return false;
     try {
-        for (size_t i = 0; i < sItmSideLinks; ++i) {
-            FSideConnections.push_back(agent->CreateConnection());
-            FSideTransactions.push_back(FSideConnections.back()->CreateTransaction());
-        }
+        FSideConnections = agent->CreateConnections(sItmSideLinks);
+        for (const std::unique_ptr<TkvcSQLConnection>& connection : FSideConnections)
+            FSideTransactions.push_back(connection->CreateTransaction());
     } catch (const std::exception& vError) {
         (void)prmClasses::LogError(true, std::string("The statement of account reads every account by one "
                                                      "statement on the session's connection: ") +

@@ -15,9 +15,12 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlScope.h"
 
+#include "testing/kvTestDatabase.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -457,6 +460,59 @@ TEST_F(TvqaLedgerTest, AnAccountReadInPartsByDateGivesTheRowsOfOneStatement) {
         EXPECT_EQ(Rows(*parted), detail ? "20:100/0 30:0/30 20:20/0 30:30/0 20:5/0 21:0/7 31:0/1"
                                         : "20:100/0 30:0/30 0:50/0 20:5/0 21:0/7 31:0/1");
     }
+}
+
+// Further connections are opened at once, each on a backend of its own.
+// When the server takes none, none is kept, and a ledger whose vouchers are
+// read beside reads an account of many lines by one statement, with the same
+// rows as before.
+TEST_F(TvqaLedgerTest, FurtherConnectionsOpenAtOnceOrNoneIsKept) {
+    Voucher(1, "2024-01-10", {{11, "100", "0"}, {20, "0", "100"}}, "قيد أول");
+    Voucher(2, "2024-06-15", {{11, "0", "30"}, {30, "30", "0"}}, "قيد ثان");
+    Voucher(3, "2024-12-31", {{11, "99999999999.9999", "0"}, {31, "0", "99999999999.9999"}}, "قيد كبير");
+    LogIn();
+    TAccAgent& agent = vqaClasses::CurrentAccAgent();
+    EXPECT_TRUE(agent.CreateConnections(0).empty());
+    const std::string backends = "select count(*) from pg_stat_activity where datname = current_database()";
+    const Integer before = std::stoi(Sql(backends));
+    {
+        std::vector<std::unique_ptr<TkvcSQLConnection>> links = agent.CreateConnections(3);
+        ASSERT_EQ(links.size(), 3u);
+        std::set<std::string> pids;
+        for (const std::unique_ptr<TkvcSQLConnection>& link : links) {
+            ASSERT_TRUE(link != nullptr && link->Connected());
+            std::unique_ptr<TkvcSQLTransaction> transaction = link->CreateTransaction();
+            std::unique_ptr<TkvcSQLCommand> pid = transaction->CreateCommand("select pg_backend_pid()");
+            ASSERT_TRUE(pid->Execute(true));
+            pids.insert(pid->Fields()->Items(0)->GetAsString());
+        }
+        EXPECT_EQ(pids.size(), 3u);
+        EXPECT_EQ(std::stoi(Sql(backends)), before + 3);
+    }
+    const Integer saved = TAccLedgerManager::PartedLines;
+    const rtl::TScopeExit restore([this, saved]() noexcept {
+        TAccLedgerManager::PartedLines = saved;
+        try {
+            kvtest::ExecOnCluster("alter database \"" + Firm.Name + "\" allow_connections true");
+        } catch (...) {
+        }
+    });
+    TAccLedgerManager::PartedLines = 1000000;
+    auto whole = Manager({});
+    ASSERT_TRUE(whole->ProcessAccLedger(11));
+    const std::string rows = Rows(*whole);
+    EXPECT_EQ(rows, "20:100/0 30:0/30 31:99999999999.9999/0");
+    TAccLedgerManager::PartedLines = 1;
+    auto parted = Manager({});
+    EXPECT_TRUE(parted->ReadsVouchersBeside());
+    kvtest::ExecOnCluster("alter database \"" + Firm.Name + "\" allow_connections false");
+    EXPECT_THROW((void)agent.CreateConnections(3), std::exception);
+    ASSERT_TRUE(parted->ProcessAccLedger(11));
+    EXPECT_EQ(parted->PartedAccounts(), 0);
+    EXPECT_EQ(Rows(*parted), rows);
+    ASSERT_EQ(parted->Count(), 3);
+    EXPECT_EQ(parted->FAccArr[2].Voucher->VouNote, "قيد كبير");
+    EXPECT_EQ(parted->FAccArr[2].Voucher->JurID, 7100000003LL);
 }
 
 // A voucher another user commits while an account is read beside and in
