@@ -435,38 +435,37 @@ void TAccLedgerManager::CloseSideLink(const std::exception& vError) {
 bool TAccLedgerManager::ExecuteBeside(TkvcSQLCommand& vLines, Integer vAccount) {
     if (FSideVouCMD) {
         // The server answers both at once: the vouchers' statement (the
-        // journals hashed) takes about half as long as the lines', which it
-        // used to precede.
+        // journals hashed) takes longer than the lines', whose rows are made
+        // meanwhile.
         TkvcSQLCommand& side = *FSideVouCMD;
         side.Close();
         FVouGather.Bind(side);
         kvFields::WriteAsInteger(side.Param("ItmAccount"), vAccount);
-        // The vouchers are also read there, while the lines statement is still running.
-        std::future<void> vouchers = std::async(std::launch::async, [this, &side] {
+        FVouRun = std::async(std::launch::async, [this, &side] {
             (void)side.Execute(true);
             ReadVouchers(side);
         });
-        bool lines = false;
-        {
-            // The thread is waited for also when the lines statement raises.
-            const rtl::TScopeExit wait([&vouchers]() noexcept { vouchers.wait(); });
-            lines = vLines.Execute(true) && !vLines.Done();
-        }
-        try {
-            vouchers.get();
-            return lines;
-        } catch (const std::exception& vError) {
-            // A further connection the server has dropped: the statement
-            // reads nothing it changes, so it runs again on the session's.
-            CloseSideLink(vError);
-        }
-        (void)FVouCMD->Execute(true);
-        ReadVouchers(*FVouCMD);
-        return lines;
+        // The thread is waited for when the lines statement raises.
+        const rtl::TScopeFail wait([this]() noexcept { FVouRun.wait(); });
+        return vLines.Execute(true) && !vLines.Done();
     }
     (void)FVouCMD->Execute(true);
     ReadVouchers(*FVouCMD);
     return vLines.Execute(true) && !vLines.Done();
+}
+
+void TAccLedgerManager::TakeVouchers() {
+    if (!FVouRun.valid()) return;
+    try {
+        FVouRun.get();
+        return;
+    } catch (const std::exception& vError) {
+        // A further connection the server has dropped: the statement
+        // reads nothing it changes, so it runs again on the session's.
+        CloseSideLink(vError);
+    }
+    (void)FVouCMD->Execute(true);
+    ReadVouchers(*FVouCMD);
 }
 
 void TAccLedgerManager::ReadVouchers(TkvcSQLCommand& vCmd) {
@@ -586,12 +585,24 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
     if (!bounds.empty() && !OpenPartLinks()) bounds.clear();
     if (bounds.size() > FPartTransactions.size()) bounds.resize(FPartTransactions.size());
     FLineSources.assign(1, FLineCMD.get());
+    // The rows of the lines from here on point at their vouchers once these
+    // are read; the vouchers' thread is waited for also when a statement or
+    // making the rows raises.
+    const Integer firstLineRow = FCount;
+    const size_t vouchersBefore = FVouCount;
+    const rtl::TScopeExit waitVouchers([this]() noexcept {
+        if (FVouRun.valid()) FVouRun.wait();
+    });
     bool more = bounds.empty() ? ExecuteBeside(*FLineCMD, vAccount) : ExecuteParts(vAccount, bounds);
-    // Mostly one row for each voucher of the account's lines: room for them
-    // at once, so that the rows are not moved again and again as they grow.
-    if (const size_t rows = static_cast<size_t>(FCount) + FVouCount + sLedgerRowsGrowth; FAccArr.capacity() < rows)
+    // Mostly one row for each voucher of the account's lines: room for as
+    // many as the account before had (its vouchers may still be read here),
+    // so that the rows are not moved again and again as they grow.
+    if (const size_t rows = static_cast<size_t>(FCount) + vouchersBefore + sLedgerRowsGrowth; FAccArr.capacity() < rows)
         FAccArr.reserve(rows);
-    if (!more) return false;
+    if (!more) {
+        TakeVouchers();
+        return false;
+    }
     // The columns, found once: a field lives as long as the execution.
     struct TLedgerLineFields {
         TkvcField* Number;
@@ -654,18 +665,11 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
         return false;
     };
     if (!cmd->Executed() || cmd->Done()) (void)nextSource();
-    // Reads the current row into vItem, pointing it at its voucher among the
-    // vouchers read first (a line whose voucher is gone shows none, as the
-    // left join of the vouchers did); gives the row's lead line number.
-    const TLedgerVoucher* voucher = nullptr;
-    Int64 voucherID = 0;
+    // Reads the current row into vItem (its voucher is set once the
+    // vouchers are read, below); gives the row's lead line number.
     const auto read = [&](TLedgerCacheItem& item) {
         item.ItmMaster = kvFields::ReadAsInt64(field.ItmMaster);
-        if (voucher == nullptr || item.ItmMaster != voucherID) {
-            voucher = &FindVoucher(item.ItmMaster);
-            voucherID = item.ItmMaster;
-        }
-        item.Voucher = voucher;
+        item.Voucher = &TLedgerVoucher::None();
         item.ItmNumber = kvFields::ReadAsInteger(field.ItmNumber);
         item.ItmMuniment = kvFields::ReadAsInteger(field.ItmMuniment);
         item.ItmAccount = kvFields::ReadAsInteger(field.ItmAccount);
@@ -730,6 +734,20 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
     FLineCMD->Close();
     FPartCMDs.clear();
     FLineSources.clear();
+    // Every row made of the lines points at the voucher of its line's
+    // voucher id (a line whose voucher is gone shows none, as the left join
+    // of the vouchers did).
+    TakeVouchers();
+    const TLedgerVoucher* voucher = nullptr;
+    Int64 voucherID = 0;
+    for (size_t i = static_cast<size_t>(firstLineRow); i < static_cast<size_t>(FCount); ++i) {
+        TLedgerCacheItem& row = FAccArr[i];
+        if (voucher == nullptr || row.ItmMaster != voucherID) {
+            voucher = &FindVoucher(row.ItmMaster);
+            voucherID = row.ItmMaster;
+        }
+        row.Voucher = voucher;
+    }
     return FCount > 0;
 }
 

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -214,9 +215,13 @@ private:
     // Logs why and goes on without it.
     void CloseSideLink(const std::exception& vError);
     // Runs the vouchers statement of the bound account: on the further
-    // connection on a thread of its own while vLines runs here, else before it.
-    // Gives whether the lines statement has a row.
+    // connection, read on a thread of its own while vLines runs here and its
+    // rows are made (TakeVouchers waits for it), else before it. Gives
+    // whether the lines statement has a row.
     bool ExecuteBeside(TkvcSQLCommand& vLines, Integer vAccount);
+    // The account's vouchers read beside, once read; when the further
+    // connection failed, read on the session's connection.
+    void TakeVouchers();
     // Runs the lines statement of the bound account in the parts of
     // vBounds (and the vouchers statement beside it); gives whether a part
     // has a row. FLineSources lists the parts' commands in date order.
@@ -274,6 +279,9 @@ private:
     // position + 1, 0 when empty; FVouIDs holds the ids by position.
     std::vector<Int64> FVouIDs;
     std::vector<uint32_t> FVouSlots;
+    // The vouchers' read beside while the lines are made into rows: until it
+    // has ended nothing here touches the vouchers above.
+    std::future<void> FVouRun;
     unsigned FVouShift = 64;
     TLedgerVoucher FPriorVoucher;
     std::shared_ptr<IMiscParams> FParams;
