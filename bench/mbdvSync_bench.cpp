@@ -4,10 +4,14 @@
 //     each pending row in a transaction of its own under the salesman's
 //     import session: a sale bill with its voucher and, paid at once, its
 //     cash or card payment, or a receipt; the row marked with its journal;
-//   - psql running one script that inserts the same rows (bills, lines,
-//     vouchers, payments, journals, the import session and what the tables'
-//     triggers wrote beside them, the triggers off) and marks the rows, in
-//     one transaction (bench/benchPosted.h).
+//   - psql running one script of the rows the import's own statements
+//     insert (bills, lines, vouchers, payments, journals, the import
+//     session), one insert a statement of ours, the tables' triggers on, so
+//     that they write their rows (costs, totals, audits, journal elements),
+//     the session's settings set where the import set them, then marking the
+//     rows, in one transaction (bench/benchPosted.h);
+//   - the peer as it was (BM_PsqlImportReplica): every row the import added,
+//     the triggers' rows among them, inserted with the triggers off.
 // 1,000 rows of two devices: nine in ten sales of 6 lines of 20 materials
 // taxed at 15 % (a third on credit to one of 100 customers, the rest paid at
 // once, every seventh by card), one in ten a receipt; money of four
@@ -15,7 +19,7 @@
 // iterations the written tables are brought back to their rows before the
 // import and the marks cleared (not timed).
 //
-// The ratio at the end is psql's time over the synchroniser's (above 1: the
+// The ratios at the end are psql's time over the synchroniser's (above 1: the
 // synchroniser is faster). Needs KV_BENCH_PG (or KV_TEST_PG);
 // bench/mbdvSync_bench.sh starts a cluster and runs this.
 
@@ -165,11 +169,16 @@ void BM_SyncerImport(benchmark::State& State) {
 }
 
 void BM_PsqlImport(benchmark::State& State) {
-    Posted().TimeScript(State, kRows);
+    Posted().TimeScript(State, Posted().TriggersScriptFile(), kRows);
+}
+
+void BM_PsqlImportReplica(benchmark::State& State) {
+    Posted().TimeScript(State, Posted().ReplicaScriptFile(), kRows);
 }
 
 BENCHMARK(BM_SyncerImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PsqlImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PsqlImportReplica)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
@@ -179,7 +188,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int result = benchRatio::RunAndCompare(
-        argc, argv, {{"BM_SyncerImport/iterations:5/real_time", "BM_PsqlImport/iterations:5/real_time"}},
+        argc, argv,
+        {{"BM_SyncerImport/iterations:5/real_time", "BM_PsqlImport/iterations:5/real_time"},
+         {"BM_SyncerImport/iterations:5/real_time", "BM_PsqlImportReplica/iterations:5/real_time"}},
         benchRatio::TTimeKind::Real);
     prmEngines::Core()->Sessions()->Clear();
     return result;

@@ -9,10 +9,13 @@
 //   - the same pass writing each group's bill, voucher and payments on
 //     their own (TtrvSyncer::FPostBillByBill), as it did before its groups
 //     were written together;
-//   - psql running one script that inserts the same rows (bills, lines,
-//     vouchers, payments, journals and what the tables' triggers wrote
-//     beside them, the triggers off) and stamps the staged entries, in one
-//     transaction (bench/benchPosted.h).
+//   - psql running one script of the rows the pass's own statements insert
+//     (bills, lines, vouchers, payments, journals), one insert a statement
+//     of ours, the tables' triggers on, so that they write their rows
+//     (costs, totals, audits, journal elements), then stamping the staged
+//     entries, in one transaction (bench/benchPosted.h);
+//   - the peer as it was (BM_PsqlPostReplica): every row the pass added,
+//     the triggers' rows among them, inserted with the triggers off.
 // The firm holds earlier months (2,500 receipts' journals and vouchers of
 // 10,000 lines), so that the plans are those of a firm at work;
 // KV_BENCH_NEW_FIRM=1 leaves them out: a new firm's first day, whose
@@ -24,7 +27,7 @@
 // are compared. Between iterations the posted tables are brought back to
 // their rows before the posting and the stamps cleared (not timed).
 //
-// The ratio at the end is psql's time over the synchroniser's (above 1: the
+// The ratios at the end are psql's time over the synchroniser's (above 1: the
 // synchroniser is faster). Needs KV_BENCH_PG (or KV_TEST_PG);
 // bench/trvPosting_bench.sh starts a cluster and runs this.
 
@@ -199,12 +202,17 @@ void BM_SyncerPostBillByBill(benchmark::State& State) {
 }
 
 void BM_PsqlPost(benchmark::State& State) {
-    Posted().TimeScript(State, 3 * kEntries);
+    Posted().TimeScript(State, Posted().TriggersScriptFile(), 3 * kEntries);
+}
+
+void BM_PsqlPostReplica(benchmark::State& State) {
+    Posted().TimeScript(State, Posted().ReplicaScriptFile(), 3 * kEntries);
 }
 
 BENCHMARK(BM_SyncerPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_SyncerPostBillByBill)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PsqlPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PsqlPostReplica)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
@@ -216,7 +224,8 @@ int main(int argc, char** argv) {
     const int result = benchRatio::RunAndCompare(
         argc, argv,
         {{"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPost/iterations:5/real_time"},
-         {"BM_SyncerPostBillByBill/iterations:5/real_time", "BM_PsqlPost/iterations:5/real_time"}},
+         {"BM_SyncerPostBillByBill/iterations:5/real_time", "BM_PsqlPost/iterations:5/real_time"},
+         {"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPostReplica/iterations:5/real_time"}},
         benchRatio::TTimeKind::Real);
     prmEngines::Core()->Sessions()->Clear();
     return result;

@@ -27,11 +27,15 @@
 //     know what to write (the pass's own three statements, their parameters
 //     psql variables: the pending groups with their sums and ids, the bill
 //     groups' lines summed per material, their card payments), then inserts
-//     the same rows (the bills, lines, vouchers, payments and journals, and
-//     what the tables' triggers wrote beside them: costs, totals, audits;
-//     the triggers off, since their rows are in the script) and stamps the
-//     staged bills, one update a bill, in one transaction;
-//   - the same script's writes alone (BM_PsqlPostWrites), as before.
+//     the rows the pass's own statements insert (bills, lines, vouchers,
+//     payments, journals), one insert a statement of ours, the tables'
+//     triggers on, so that they write their rows (costs, totals, audits,
+//     journal elements), and stamps the staged bills, one update a bill, in
+//     one transaction (bench/benchPosted.h);
+//   - the peer as it was (BM_PsqlPostReplica): the same reads, then every
+//     row the pass added, the triggers' rows among them, inserted with the
+//     triggers off, and the stamps; and its writes alone
+//     (BM_PsqlPostReplicaWrites).
 // Before timing, the two sides' posted rows are compared. Between
 // iterations the posted tables are brought back to their rows before the
 // posting and the stamps cleared (not timed); each posting benchmark first
@@ -39,7 +43,7 @@
 // runs among them replace.
 //
 // With KV_BENCH_COLD (bench/benchCold.h) the import beside the multi-row
-// script and the posting beside the reading script each first run on a
+// script and the posting beside each reading script each first run on a
 // server just restarted.
 //
 // The ratios at the end are psql's time over the synchroniser's (above 1:
@@ -498,35 +502,50 @@ std::string PostingReads() {
            ScriptStatement(vqposSyncUtils::GroupsBankPaymentsSQL) + ScriptStatement(vqposSyncUtils::GroupsLinesSQL);
 }
 
-// The posting script with the reads first, in its transaction.
-const std::string& ReadingPostScript() {
-    static const std::string path = [] {
-        static kvtest::TempDir dir;
-        const std::string file = dir.File("posting-reads.sql");
-        std::ifstream in(Posted().ScriptFile());
-        std::string writes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string::size_type begin = writes.find('\n');
-        if (begin == std::string::npos || writes.compare(0, begin, "begin;") != 0)
-            throw std::runtime_error("the posting script does not begin its transaction");
-        std::ofstream(file) << writes.substr(0, begin + 1) << PostingReads() << writes.substr(begin + 1);
-        return file;
-    }();
+// vWrites, a posting script, with the reads first, in its transaction.
+std::string ReadingPostScript(const std::string& vWrites, const std::string& vName) {
+    static kvtest::TempDir dir;
+    const std::string file = dir.File(vName);
+    std::ifstream in(vWrites);
+    std::string writes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string::size_type begin = writes.find('\n');
+    if (begin == std::string::npos || writes.compare(0, begin, "begin;") != 0)
+        throw std::runtime_error("the posting script does not begin its transaction");
+    std::ofstream(file) << writes.substr(0, begin + 1) << PostingReads() << writes.substr(begin + 1);
+    return file;
+}
+
+// The peer: the reads, then the pass's own rows with the triggers on.
+const std::string& ReadingTriggersScript() {
+    static const std::string path = ReadingPostScript(Posted().TriggersScriptFile(), "posting-reads-triggers.sql");
     return path;
 }
 
-void PsqlReadingPost() {
-    benchPostgre::Psql(Posted().Firm(), {"-At", "-o", "/dev/null", "-f", ReadingPostScript()});
+// The peer as it was: the reads, then every posted row with the triggers off.
+const std::string& ReadingReplicaScript() {
+    static const std::string path = ReadingPostScript(Posted().ReplicaScriptFile(), "posting-reads-replica.sql");
+    return path;
 }
 
-// With KV_BENCH_COLD: the posting and the reading script, each first on a
+void PsqlReadingPost(const std::string& vScript) {
+    benchPostgre::Psql(Posted().Firm(), {"-At", "-o", "/dev/null", "-f", vScript});
+}
+
+// With KV_BENCH_COLD: the posting and each reading script, each first on a
 // server just restarted (bench/benchCold.h), the posting taken back before each.
 void PostCold() {
     static const bool cold = [] {
         const benchPosted::TPostedRows& posted = Posted();
-        (void)ReadingPostScript();
+        (void)ReadingTriggersScript();
+        (void)ReadingReplicaScript();
         posted.Reset();
-        benchCold::FirstRuns("the posting of a staged day", &Session(), Post, PsqlReadingPost,
-                             [&posted] { posted.Reset(); });
+        benchCold::FirstRuns(
+            "the posting of a staged day", &Session(), Post, [] { PsqlReadingPost(ReadingTriggersScript()); },
+            [&posted] { posted.Reset(); });
+        posted.Reset();
+        benchCold::FirstRuns(
+            "the posting of a staged day beside the replica peer", &Session(), Post,
+            [] { PsqlReadingPost(ReadingReplicaScript()); }, [&posted] { posted.Reset(); });
         return true;
     }();
     (void)cold;
@@ -550,16 +569,22 @@ void BM_SyncerPost(benchmark::State& State) {
     Posted().Time(State, Post, kPoints * kBills);
 }
 
-// The script's reads and writes.
+// The script's reads and writes, the triggers on.
 void BM_PsqlPost(benchmark::State& State) {
     StagedAsCaptured();
-    Posted().Time(State, PsqlReadingPost, kPoints * kBills);
+    Posted().Time(State, [] { PsqlReadingPost(ReadingTriggersScript()); }, kPoints * kBills);
 }
 
-// Its writes alone (the posted rows given).
-void BM_PsqlPostWrites(benchmark::State& State) {
+// The script's reads and writes, every posted row inserted, the triggers off.
+void BM_PsqlPostReplica(benchmark::State& State) {
     StagedAsCaptured();
-    Posted().TimeScript(State, kPoints * kBills);
+    Posted().Time(State, [] { PsqlReadingPost(ReadingReplicaScript()); }, kPoints * kBills);
+}
+
+// Those writes alone (the posted rows given).
+void BM_PsqlPostReplicaWrites(benchmark::State& State) {
+    StagedAsCaptured();
+    Posted().TimeScript(State, Posted().ReplicaScriptFile(), kPoints * kBills);
 }
 
 BENCHMARK(BM_SyncerImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -567,7 +592,8 @@ BENCHMARK(BM_PsqlScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 BENCHMARK(BM_PsqlSetScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SyncerPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PsqlPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_PsqlPostWrites)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PsqlPostReplica)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PsqlPostReplicaWrites)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
@@ -583,7 +609,8 @@ int main(int argc, char** argv) {
         {{"BM_SyncerImport/iterations:3/real_time", "BM_PsqlScript/iterations:3/real_time"},
          {"BM_SyncerImport/iterations:3/real_time", "BM_PsqlSetScript/iterations:3/real_time"},
          {"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPost/iterations:5/real_time"},
-         {"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPostWrites/iterations:5/real_time"}},
+         {"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPostReplica/iterations:5/real_time"},
+         {"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPostReplicaWrites/iterations:5/real_time"}},
         benchRatio::TTimeKind::Real);
     prmEngines::Core()->Sessions()->Clear();
     Points().clear();
