@@ -1,5 +1,6 @@
 #include "framework/params/kvrLists.h"
 #include "framework/params/kvrListsCast.h"
+#include "framework/params/kvrListsFree.h"
 
 #include <sys/mman.h>
 
@@ -23,6 +24,17 @@
 // --- node pools -----------------------------------------------------------------
 
 namespace kvrLists {
+
+class TNodePool;
+
+// The frees counted on this thread while a TFreeBatch lives: those of Pool
+// (the pool of the first node freed in the batch), Count of them.
+struct TFreesOfBatch {
+    TNodePool* Pool = nullptr;
+    int64_t Count = 0;
+    bool Open = false;
+};
+__attribute__((tls_model("initial-exec"))) thread_local TFreesOfBatch FreesOfBatch;
 
 // Whole blocks that pools freed, kept for the pools that follow: a report
 // run after another then writes its nodes into pages that are already
@@ -164,8 +176,16 @@ public:
 #else
         (void)Node;
 #endif
+        if (TFreesOfBatch& batch = FreesOfBatch; batch.Open && (batch.Pool == this || batch.Pool == nullptr)) {
+            batch.Pool = this;
+            ++batch.Count;
+            return;
+        }
         Drop(-1);
     }
+
+    // Count nodes of the pool were freed (the frees of a batch).
+    void Freed(int64_t Count) { Drop(-Count); }
 
     // The owner lets the pool go: it goes with its last node (at once when
     // none is left). A node made after this counts at once.
@@ -793,6 +813,7 @@ TkvrNodes::~TkvrNodes() {
 }
 
 void TkvrNodes::Clear() {
+    const kvrLists::TFreeBatch batch;
     TkvrNode* node = First();
     SetFirst(nullptr);
     SetLast(nullptr);
@@ -941,6 +962,20 @@ void TkvrRowNodes::Link(TkvrNode* Node) {
 void TkvrRowNodes::UnLink(TkvrNode* Node) {
     TkvrLinkNodes::UnLink(Node);
     DecCount(1);
+}
+
+// --- batches of frees -----------------------------------------------------------
+
+kvrLists::TFreeBatch::TFreeBatch() : FOutermost(!FreesOfBatch.Open) {
+    FreesOfBatch.Open = true;
+}
+
+kvrLists::TFreeBatch::~TFreeBatch() {
+    if (!FOutermost) return;
+    const TFreesOfBatch batch = FreesOfBatch;
+    FreesOfBatch = {};
+    // A pool is named only once a node of it was freed: it lives until counted.
+    if (batch.Count != 0) batch.Pool->Freed(batch.Count);
 }
 
 // --- indexes --------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "framework/objects/prmStrings.h"
 #include "framework/params/kvrListsCast.h"
+#include "framework/params/kvrListsFree.h"
 #include "framework/params/pmpClasses.h"
 
 #include "platform/rtl/rtlUnicode.h"
@@ -248,51 +249,86 @@ template <typename T> struct TScratchAllocator {
 };
 template <typename T> using TScratch = std::vector<T, TScratchAllocator<T>>;
 
-// The positions of Addresses in the order of the addresses: a radix sort of
-// the bits in which they differ, a few passes of counting over the array
-// where a comparison sort of a million rows took a tenth of a second.
-TScratch<uint32_t> AddressOrder(const TScratch<uintptr_t>& Addresses) {
-    const size_t count = Addresses.size();
-    TScratch<uint32_t> order(count);
-    std::iota(order.begin(), order.end(), uint32_t{0});
-    // Rows just made lie in the order of the list.
-    if (std::is_sorted(Addresses.begin(), Addresses.end())) return order;
-    const auto [lowest, highest] = std::minmax_element(Addresses.begin(), Addresses.end());
-    const uintptr_t base = *lowest;
-    uintptr_t differ = 0;
-    for (const uintptr_t address : Addresses)
-        differ |= address - base;
-    if (differ == 0) return order;
-    if (count < 512) {
-        std::sort(order.begin(), order.end(), [&](uint32_t A, uint32_t B) { return Addresses[A] < Addresses[B]; });
-        return order;
-    }
-    const int low = std::countr_zero(differ);
-    const int width = std::bit_width(*highest - base) - low;
-    const int passes = (width + 10) / 11;
-    const int bits = (width + passes - 1) / passes;
+// Sorts Keys by their Width low bits (Order, when given, moved with them): a
+// radix sort, a few passes of counting over the array where a comparison sort
+// of a million rows took a tenth of a second.
+void RadixSort(TScratch<uintptr_t>& Keys, TScratch<uint32_t>* Order, int Width) {
+    const size_t count = Keys.size();
+    const int passes = (Width + 10) / 11;
+    const int bits = (Width + passes - 1) / passes;
     const uintptr_t mask = (uintptr_t(1) << bits) - 1;
-    TScratch<uintptr_t> keys(count);
-    for (size_t i = 0; i < count; ++i)
-        keys[i] = (Addresses[i] - base) >> low;
     TScratch<uintptr_t> keysTo(count);
-    TScratch<uint32_t> orderTo(count);
+    TScratch<uint32_t> orderTo(Order != nullptr ? count : 0);
     std::vector<size_t> start(mask + 2);
     for (int pass = 0; pass < passes; ++pass) {
         const int shift = pass * bits;
         std::fill(start.begin(), start.end(), 0);
-        for (const uintptr_t key : keys)
+        for (const uintptr_t key : Keys)
             ++start[((key >> shift) & mask) + 1];
         std::partial_sum(start.begin(), start.end(), start.begin());
         for (size_t i = 0; i < count; ++i) {
-            const size_t to = start[(keys[i] >> shift) & mask]++;
-            keysTo[to] = keys[i];
-            orderTo[to] = order[i];
+            const size_t to = start[(Keys[i] >> shift) & mask]++;
+            keysTo[to] = Keys[i];
+            if (Order != nullptr) orderTo[to] = (*Order)[i];
         }
-        keys.swap(keysTo);
-        order.swap(orderTo);
+        Keys.swap(keysTo);
+        if (Order != nullptr) Order->swap(orderTo);
     }
+}
+
+// The bits in which Addresses differ, as keys of their least address (Base)
+// shifted by Low, and the width of the keys; false where the addresses are
+// sorted already (rows just made lie in the order of the list) or all one.
+bool AddressKeys(const TScratch<uintptr_t>& Addresses, TScratch<uintptr_t>& Keys, uintptr_t& Base, int& Low,
+                 int& Width) {
+    if (std::is_sorted(Addresses.begin(), Addresses.end())) return false;
+    const auto [lowest, highest] = std::minmax_element(Addresses.begin(), Addresses.end());
+    Base = *lowest;
+    uintptr_t differ = 0;
+    for (const uintptr_t address : Addresses)
+        differ |= address - Base;
+    if (differ == 0) return false;
+    Low = std::countr_zero(differ);
+    Width = std::bit_width(*highest - Base) - Low;
+    Keys.resize(Addresses.size());
+    for (size_t i = 0; i < Addresses.size(); ++i)
+        Keys[i] = (Addresses[i] - Base) >> Low;
+    return true;
+}
+
+// The positions of Addresses in the order of the addresses.
+TScratch<uint32_t> AddressOrder(const TScratch<uintptr_t>& Addresses) {
+    const size_t count = Addresses.size();
+    TScratch<uint32_t> order(count);
+    std::iota(order.begin(), order.end(), uint32_t{0});
+    if (count < 512) {
+        if (!std::is_sorted(Addresses.begin(), Addresses.end()))
+            std::sort(order.begin(), order.end(), [&](uint32_t A, uint32_t B) { return Addresses[A] < Addresses[B]; });
+        return order;
+    }
+    TScratch<uintptr_t> keys;
+    uintptr_t base = 0;
+    int low = 0;
+    int width = 0;
+    if (AddressKeys(Addresses, keys, base, low, width)) RadixSort(keys, &order, width);
     return order;
+}
+
+// Addresses sorted, where the order of their positions is not asked: the
+// keys alone are moved, and no address is read again through its position.
+void SortAddresses(TScratch<uintptr_t>& Addresses) {
+    if (Addresses.size() < 512) {
+        std::sort(Addresses.begin(), Addresses.end());
+        return;
+    }
+    TScratch<uintptr_t> keys;
+    uintptr_t base = 0;
+    int low = 0;
+    int width = 0;
+    if (!AddressKeys(Addresses, keys, base, low, width)) return;
+    RadixSort(keys, nullptr, width);
+    for (size_t i = 0; i < keys.size(); ++i)
+        Addresses[i] = base + (keys[i] << low);
 }
 
 // The rows in the order they lie in memory, as positions in Rows: work on
@@ -1328,10 +1364,11 @@ public:
             FReport->RowsIndex()->Assign(std::move(kept));
             return;
         }
+        SortAddresses(addresses);
         std::vector<TkvrRow*> merged;
         merged.reserve(addresses.size());
-        for (const uint32_t i : AddressOrder(addresses))
-            merged.push_back(reinterpret_cast<TkvrRow*>(addresses[i]));
+        for (const uintptr_t address : addresses)
+            merged.push_back(reinterpret_cast<TkvrRow*>(address));
         // A merged row out of the links is marked as its own next row, which no row in a list is.
         std::vector<TkvrSection*> sections;
         for (size_t i = 0; i < merged.size(); ++i) {
@@ -1358,6 +1395,8 @@ public:
                 list->Add(row);
         }
         RelinkAll(FReport->Items(), kept);
+        // The merged rows and their cells counted out of their pool at once.
+        const kvrLists::TFreeBatch batch;
         for (size_t i = 0; i < merged.size(); ++i) {
             if (i + RowsAhead < merged.size()) __builtin_prefetch(merged[i + RowsAhead], 1);
             merged[i]->SetNext(nullptr);

@@ -1,5 +1,6 @@
 #include "framework/params/kvrLists.h"
 #include "framework/params/kvrListsCast.h"
+#include "framework/params/kvrListsFree.h"
 
 #include <gtest/gtest.h>
 
@@ -603,6 +604,52 @@ TEST(kvrLists, APoolThatGoesLeavesItsWholeBlocksToTheNextPool) {
     EXPECT_LT(kvrLists::KeptPoolBytes(), kept);
     EXPECT_EQ(second->Count(), 90000);
     EXPECT_EQ(second->Last()->Pool(), next.Pool());
+}
+
+TEST(kvrLists, NodesFreedInABatchLeaveTheirPoolWhenTheOutermostBatchEnds) {
+    // Two pools of enough nodes each to fill two whole blocks, their owners gone.
+    int freed = 0;
+    const auto fill = [&freed](kvrLists::TNodePool* vPool) {
+        const kvrLists::TNodePoolScope scope(vPool);
+        auto list = rtl::New<TkvrLinkNodes>();
+        for (int i = 0; i < 90000; ++i)
+            kvrLists::NewIn<TCountedNode>(list.get(), freed);
+        return list;
+    };
+    auto firstOwner = std::make_unique<kvrLists::TNodePoolOwner>();
+    auto secondOwner = std::make_unique<kvrLists::TNodePoolOwner>();
+    std::unique_ptr<TkvrLinkNodes> first = fill(firstOwner->Pool());
+    std::unique_ptr<TkvrLinkNodes> second = fill(secondOwner->Pool());
+    firstOwner.reset();
+    secondOwner.reset();
+    const size_t before = kvrLists::KeptPoolBytes();
+    size_t secondGone = 0;
+    {
+        const kvrLists::TFreeBatch batch;
+        {
+            const kvrLists::TFreeBatch inner;
+            first.reset();
+        }
+        EXPECT_EQ(freed, 90000) << "the nodes are destroyed at once";
+        EXPECT_EQ(kvrLists::KeptPoolBytes(), before) << "the first pool stays while its frees are not counted";
+        // Nodes of another pool than the batch's count at once.
+        second.reset();
+        EXPECT_EQ(freed, 180000);
+        secondGone = kvrLists::KeptPoolBytes();
+        EXPECT_GT(secondGone, before);
+    }
+    EXPECT_GT(kvrLists::KeptPoolBytes(), secondGone) << "the first pool goes with the batch";
+
+    // A pool whose owner holds it stays after a batch freed all its nodes.
+    kvrLists::TNodePoolOwner owner;
+    std::unique_ptr<TkvrLinkNodes> third = fill(owner.Pool());
+    {
+        const kvrLists::TFreeBatch batch;
+        third.reset();
+    }
+    const kvrLists::TNodePoolScope scope(owner.Pool());
+    auto node = rtl::New<TkvrNode>();
+    EXPECT_EQ(node->Pool(), owner.Pool());
 }
 
 TEST(kvrLists, ANodeThatCannotBeBuiltGivesItsPoolPlaceBack) {
