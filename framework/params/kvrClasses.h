@@ -384,7 +384,12 @@ public:
     // The record key a request gave the cell, in full 64 bits (AsData holds
     // 32); AsData when no request set one.
     Int64 DataID() const { return LeafValues().Number != 0 ? LeafValues().Number : AsData(); }
-    void SetDataID(Int64 Value) { LeafValues().Number = Value; }
+    void SetDataID(Int64 Value) { DoSetDataID(Value); }
+    // Sets the key a bound request gives the cell as DataID, before its data
+    // value (the key when it fits in 32 bits, else 0) is set: a cell that
+    // keeps a data value reads that value from the key (see KeptData) and
+    // keeps none apart.
+    void SetRequestKey(Int64 Key);
 
     TkvrRow* Row() const;
     TkvrCell* Next() const;
@@ -410,6 +415,28 @@ protected:
     // Texts: with A this cell's text and B the other's, A becomes B when A is
     // empty or part of B, else "B – A"; an empty B changes nothing.
     virtual void DoSumCell(const TkvrCell* Cell);
+    virtual void DoSetDataID(Int64 Value) { LeafValues().Number = Value; }
+
+    // The 32-bit data value (AsData) of the cell classes that keep one, and
+    // the image index (-1: none) of those that show one, kept in no field of
+    // the cell: the data value a request gives with its key (DataID when it
+    // fits in 32 bits, else 0) is read from the key, 0 under another key is
+    // a flag of the cell, a value under no key may lie in the key's word
+    // (KeyHoldsData), and any other value, like any image index, lies in a
+    // table of the few cells that have one, so that the many money, text and
+    // data cells of a report's rows stay a word smaller. A class that keeps
+    // its data value here sets its DataID through SetDataIDKeepingData,
+    // which leaves the data value as it was.
+    Integer KeptData() const;
+    void SetKeptData(Integer Value);
+    void SetDataIDKeepingData(Int64 Value);
+    // Whether the key's word holds the data value, no key being set, for a
+    // class with room for that flag (SetKeyHoldsData answers whether it
+    // has); none here.
+    virtual bool KeyHoldsData() const { return false; }
+    virtual bool SetKeyHoldsData(bool /*Value*/) { return false; }
+    Integer KeptImageIndex() const;
+    void SetKeptImageIndex(Integer Value);
 
 private:
     friend class TkvrLayout;
@@ -430,11 +457,20 @@ private:
     static constexpr uintptr_t BoundToReference = 1; // the pointer is the reference
     static constexpr uintptr_t OwnsBinding = 2;      // the cell frees its binding
     static constexpr uintptr_t BindingFlags = 3;
+    static constexpr uintptr_t HasKept = 4; // the table of KeptData holds values of the cell
+    static constexpr uintptr_t PointerFlags = 7;
     uintptr_t BindingWord() const { return reinterpret_cast<uintptr_t>(LeafValues().Pointer); }
+    // Sets the pointer and its binding flags; whether the table holds the cell stays.
     void SetBindingWord(const void* Pointer, uintptr_t Flags) {
-        LeafValues().Pointer = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(Pointer) | Flags);
+        LeafValues().Pointer =
+            reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(Pointer) | Flags | (BindingWord() & HasKept));
     }
-    const void* BoundPointer() const { return reinterpret_cast<const void*>(BindingWord() & ~BindingFlags); }
+    void SetHasKept(bool Value) {
+        const uintptr_t word = Value ? BindingWord() | HasKept : BindingWord() & ~HasKept;
+        LeafValues().Pointer = reinterpret_cast<const void*>(word);
+    }
+    bool HasKeptValues() const { return (BindingWord() & HasKept) != 0; }
+    const void* BoundPointer() const { return reinterpret_cast<const void*>(BindingWord() & ~PointerFlags); }
     const TBinding* Binding() const {
         return (BindingWord() & BoundToReference) != 0 ? nullptr : static_cast<const TBinding*>(BoundPointer());
     }
@@ -444,10 +480,10 @@ private:
 
     // The cell's two flags lie in the node's words (TkvrNode::ClassFlag), so
     // that the values of the cell classes follow the node's at once. The
-    // cell's action is held apart, in a table of the few cells that have
-    // one, so that the many result cells without one stay small.
+    // cell's action is held apart, in the table of KeptData, so that the
+    // many result cells without one stay small.
     static constexpr int NullFlag = 0;
-    static constexpr int HasActionFlag = 1;
+    static constexpr int ZeroDataFlag = 1; // a kept data value is 0 whatever the key (see KeptData)
 };
 
 // --- layouts ------------------------------------------------------------------------

@@ -16,33 +16,69 @@
 
 namespace {
 
-// The actions of the cells that have one (few do), by cell.
-class TCellActions {
+// What the few cells that have any keep apart from the cell (see
+// TkvrCell::KeptData): an action, a data value set apart from the cell's
+// key, an image index.
+struct TKeptValues {
+    TkvrCellAction Action;
+    bool HasData = false;
+    Integer Data = 0;
+    Integer ImageIndex = -1;
+    bool Empty() const { return !Action && !HasData && ImageIndex == -1; }
+};
+
+class TCellKeptValues {
 public:
-    const TkvrCellAction* Find(const TkvrCell* Cell) const {
+    const TkvrCellAction* FindAction(const TkvrCell* Cell) const {
         std::lock_guard lock(FMutex);
-        const auto found = FActions.find(Cell);
-        return found != FActions.end() ? &found->second : nullptr;
+        const auto found = FValues.find(Cell);
+        return found != FValues.end() && found->second.Action ? &found->second.Action : nullptr;
     }
-    void Set(const TkvrCell* Cell, TkvrCellAction Action) {
+    // The cell's data value into Data; whether one is kept.
+    bool FindData(const TkvrCell* Cell, Integer& Data) const {
         std::lock_guard lock(FMutex);
-        FActions.insert_or_assign(Cell, std::move(Action));
+        const auto found = FValues.find(Cell);
+        if (found == FValues.end() || !found->second.HasData) return false;
+        Data = found->second.Data;
+        return true;
+    }
+    Integer FindImageIndex(const TkvrCell* Cell) const {
+        std::lock_guard lock(FMutex);
+        const auto found = FValues.find(Cell);
+        return found != FValues.end() ? found->second.ImageIndex : -1;
+    }
+    // Changes the cell's values in place (an action found stays where it
+    // is), taking them out when nothing is left; whether any are kept.
+    template <typename F> bool Change(const TkvrCell* Cell, F&& Change) {
+        std::lock_guard lock(FMutex);
+        TKeptValues& values = FValues[Cell];
+        Change(values);
+        if (!values.Empty()) return true;
+        FValues.erase(Cell);
+        return false;
     }
     void Remove(const TkvrCell* Cell) {
         std::lock_guard lock(FMutex);
-        FActions.erase(Cell);
+        FValues.erase(Cell);
     }
 
 private:
     mutable std::mutex FMutex;
     // A node map: an action found stays where it is while others come and go.
-    std::unordered_map<const TkvrCell*, TkvrCellAction> FActions;
+    std::unordered_map<const TkvrCell*, TKeptValues> FValues;
 };
 
 // Never freed: a cell that outlives the program's statics still finds it.
-TCellActions& CellActions() {
-    static TCellActions* actions = new TCellActions;
-    return *actions;
+TCellKeptValues& CellKeptValues() {
+    static TCellKeptValues* values = new TCellKeptValues;
+    return *values;
+}
+
+// The data value a request gives with the key Key.
+Integer KeyData(Int64 Key) {
+    return Key >= std::numeric_limits<Integer>::min() && Key <= std::numeric_limits<Integer>::max()
+               ? static_cast<Integer>(Key)
+               : 0;
 }
 
 } // namespace
@@ -50,7 +86,7 @@ TCellActions& CellActions() {
 TkvrCell::TkvrCell(TkvrRow* ARow) : TkvrBaseCell(ARow, TLeaf{}) {}
 
 TkvrCell::~TkvrCell() {
-    if (ClassFlag(HasActionFlag)) CellActions().Remove(this);
+    if (HasKeptValues()) CellKeptValues().Remove(this);
     ReleaseBinding();
 }
 
@@ -103,18 +139,66 @@ std::string TkvrCell::DisplayText() const {
 
 const TkvrCellAction& TkvrCell::Action() const {
     static const TkvrCellAction none;
-    const TkvrCellAction* action = ClassFlag(HasActionFlag) ? CellActions().Find(this) : nullptr;
+    const TkvrCellAction* action = HasKeptValues() ? CellKeptValues().FindAction(this) : nullptr;
     return action != nullptr ? *action : none;
 }
 
 void TkvrCell::SetAction(TkvrCellAction Value) {
-    if (Value) {
-        CellActions().Set(this, std::move(Value));
-        SetClassFlag(HasActionFlag, true);
-    } else if (ClassFlag(HasActionFlag)) {
-        CellActions().Remove(this);
-        SetClassFlag(HasActionFlag, false);
+    if (!Value && !HasKeptValues()) return;
+    SetHasKept(CellKeptValues().Change(this, [&](TKeptValues& values) { values.Action = std::move(Value); }));
+}
+
+void TkvrCell::SetRequestKey(Int64 Key) {
+    LeafValues().Number = Key;
+    SetKeyHoldsData(false);
+    SetClassFlag(ZeroDataFlag, false);
+    if (HasKeptValues()) SetHasKept(CellKeptValues().Change(this, [](TKeptValues& values) { values.HasData = false; }));
+}
+
+Integer TkvrCell::KeptData() const {
+    Integer data = 0;
+    if (HasKeptValues() && CellKeptValues().FindData(this, data)) return data;
+    // A value held in the key's word is one that fits as well.
+    return ClassFlag(ZeroDataFlag) ? 0 : KeyData(LeafValues().Number);
+}
+
+void TkvrCell::SetKeptData(Integer Value) {
+    if (KeyHoldsData()) {
+        // No key is set.
+        LeafValues().Number = 0;
+        SetKeyHoldsData(false);
     }
+    // The key's own value and 0 are marked on the cell, a value under no key
+    // is held in the key's word where the class can mark that; any other is
+    // kept apart.
+    const bool fromKey = Value == KeyData(LeafValues().Number);
+    bool apart = !fromKey && Value != 0;
+    if (apart && LeafValues().Number == 0 && SetKeyHoldsData(true)) {
+        LeafValues().Number = Value;
+        apart = false;
+    }
+    SetClassFlag(ZeroDataFlag, !fromKey && !apart && !KeyHoldsData());
+    if (!apart && !HasKeptValues()) return;
+    SetHasKept(CellKeptValues().Change(this, [&](TKeptValues& values) {
+        values.HasData = apart;
+        values.Data = apart ? Value : 0;
+    }));
+}
+
+void TkvrCell::SetDataIDKeepingData(Int64 Value) {
+    const Integer data = KeptData();
+    SetKeyHoldsData(false);
+    LeafValues().Number = Value;
+    SetKeptData(data);
+}
+
+Integer TkvrCell::KeptImageIndex() const {
+    return HasKeptValues() ? CellKeptValues().FindImageIndex(this) : -1;
+}
+
+void TkvrCell::SetKeptImageIndex(Integer Value) {
+    if (Value == -1 && !HasKeptValues()) return;
+    SetHasKept(CellKeptValues().Change(this, [&](TKeptValues& values) { values.ImageIndex = Value; }));
 }
 
 bool TkvrCell::ExecuteAction() {

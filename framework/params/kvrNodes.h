@@ -71,6 +71,13 @@ public:
 
 protected:
     void SetText(std::string_view Value);
+    // A flag of the classes below, the top bit of the block's word; it stays
+    // whatever text the cell holds.
+    bool WordFlag() const { return (LeafWord<uintptr_t>() & WordFlagBit) != 0; }
+    void SetWordFlag(bool Value) {
+        const uintptr_t word = LeafWord<uintptr_t>();
+        SetLeafWord(Value ? word | WordFlagBit : word & ~WordFlagBit);
+    }
 
 private:
     // A block starts with a 32-bit word: the text's size, and Shared for a
@@ -87,8 +94,10 @@ private:
         std::memcpy(&head, Block, sizeof head);
         return head;
     }
-    // The block is the leaf's word (see TkvrNode::TLeaf); nullptr: no text.
-    char* Block() const { return LeafWord<char*>(); }
+    // The block is the leaf's word (see TkvrNode::TLeaf) less its top bit,
+    // which no address of the program's memory has; nullptr: no text.
+    static constexpr uintptr_t WordFlagBit = uintptr_t(1) << 63;
+    char* Block() const { return reinterpret_cast<char*>(LeafWord<uintptr_t>() & ~WordFlagBit); }
     // The room of the cell's own block, and whether the heap holds it; 0 and
     // false for a shared block or none.
     uint32_t OwnRoom() const;
@@ -96,17 +105,24 @@ private:
     void SetBlock(char* ABlock);
 };
 
-// A text with an integer data value beside it.
+// A text with an integer data value beside it, kept apart from the cell
+// (see TkvrCell::KeptData): a data value set under no key lies in the key's
+// word, marked by the text's word flag.
 class TkvrDataReportCell : public TkvrTextReportCell {
 public:
     using TkvrTextReportCell::TkvrTextReportCell;
     std::string ClassName() const override { return "TkvrDataReportCell"; }
 
-    Integer GetAsData() const override { return FData; }
-    void SetAsData(Integer Value) override { FData = Value; }
+    Integer GetAsData() const override { return KeptData(); }
+    void SetAsData(Integer Value) override { SetKeptData(Value); }
 
-private:
-    Integer FData = 0;
+protected:
+    void DoSetDataID(Int64 Value) override { SetDataIDKeepingData(Value); }
+    bool KeyHoldsData() const override { return WordFlag(); }
+    bool SetKeyHoldsData(bool Value) override {
+        SetWordFlag(Value);
+        return true;
+    }
 };
 
 class TkvrIntegerReportCell : public TkvrCell {
@@ -197,7 +213,8 @@ public:
     Integer GetAsInteger() const override;
     std::string GetAsString() const override;
     Variant GetAsVariant() const override { return Variant(AsCurrency()); }
-    Integer GetAsData() const override { return FData; }
+    // The data value is kept apart from the cell (see TkvrCell::KeptData).
+    Integer GetAsData() const override { return KeptData(); }
     void SetAsBoolean(bool Value) override { SetAsCurrency(Currency(Value ? 1 : 0)); }
     void SetAsCurrency(Currency) override {}
     // To the nearest ten-thousandth.
@@ -206,14 +223,12 @@ public:
     void SetAsInteger(Integer Value) override { SetAsCurrency(Currency(Value)); }
     void SetAsString(const std::string& Value) override;
     void SetAsVariant(const Variant& Value) override { SetAsCurrency(Value.AsCurrency()); }
-    void SetAsData(Integer Value) override { FData = Value; }
+    void SetAsData(Integer Value) override { SetKeptData(Value); }
     bool GetIsNull() const override { return false; }
 
 protected:
     void DoSumCell(const TkvrCell* Cell) override;
-
-private:
-    Integer FData = 0;
+    void DoSetDataID(Int64 Value) override { SetDataIDKeepingData(Value); }
 };
 
 class TkvrCurrencyReportCell : public TkvrBaseCurrencyReportCell {

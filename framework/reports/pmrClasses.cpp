@@ -761,7 +761,7 @@ void TpmrLayout::DoRequest(TkvrCell* Cell) {
     }
     // The key stays whole in DataID; the 32-bit data only takes a key that fits.
     const Int64 data = FRefRequest->GetAsData();
-    Cell->SetDataID(data);
+    Cell->SetRequestKey(data);
     DoSetRequestData(Cell, data >= INT32_MIN && data <= INT32_MAX ? static_cast<Integer>(data) : 0);
     DoReadRequest(Cell);
     FRefRequest->DoCellRequested(Cell);

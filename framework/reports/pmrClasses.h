@@ -700,6 +700,7 @@ protected:
 class TpmrRow : public TkvrRow {
 public:
     using TkvrRow::TkvrRow;
+    ~TpmrRow() override;
     std::string ClassName() const override { return "TpmrRow"; }
 
     TpmrRow* Next() const { return dynamic_cast<TpmrRow*>(TkvrRow::Next()); }
@@ -707,10 +708,11 @@ public:
     TpmrSection* Section() const { return dynamic_cast<TpmrSection*>(TkvrRow::Section()); }
     bool Breaker() const { return FBreaker; }
     void SetBreaker(bool Value) { FBreaker = Value; }
-    TColor Color() const { return FColor; }
-    void SetColor(TColor Value) { FColor = Value; }
-    TColor FontColor() const { return FFontColor; }
-    void SetFontColor(TColor Value) { FFontColor = Value; }
+    // clNone when none was set.
+    TColor Color() const;
+    void SetColor(TColor Value);
+    TColor FontColor() const;
+    void SetFontColor(TColor Value);
     bool Selected() const { return FSelected; }
     void SetSelected(bool Value) { FSelected = Value; }
 
@@ -736,11 +738,14 @@ public:
     void Paint(TCanvas& Canvas, const TRect& RowRect, const TRect& ClipRect, const TPaintInfo& Info) const;
 
 private:
-    // The flags first, where they fill the row's last bytes.
-    bool FBreaker = false;
-    bool FSelected = false;
-    TColor FColor = clNone;
-    TColor FFontColor = clNone;
+    void SetColors(TColor AColor, TColor AFontColor);
+
+    // The flags, where they fill the row's last bytes. The colours of the
+    // rows that have any (few rows do) lie in a table by row, so that the
+    // many rows of a report stay a word smaller.
+    bool FBreaker : 1 = false;
+    bool FSelected : 1 = false;
+    bool FHasColors : 1 = false;
 };
 
 class TpmrRows : public TkvrRows {

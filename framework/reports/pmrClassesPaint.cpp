@@ -116,8 +116,8 @@ void TpmrRow::UpdatePaintInfo(TPaintInfo& Info) const {
     for (TkvrCell* cell = First(); cell != nullptr; cell = dynamic_cast<TkvrCell*>(cell->Next()))
         ++count;
     Info.ColCount = count;
-    if (Info.BackColor == clNone) Info.BackColor = FColor;
-    if (Info.FontColor == clNone) Info.FontColor = FFontColor;
+    if (Info.BackColor == clNone) Info.BackColor = Color();
+    if (Info.FontColor == clNone) Info.FontColor = FontColor();
     if (Info.Options.Contains(pntSelectCell) && !Info.RowSelected() && FSelected)
         Info.BackColor = prmGraphics::MixColor(Info.BackColor, prmGraphics::LightenColor(clRed, 220), 60);
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <string>
 #include <typeinfo>
@@ -85,9 +86,68 @@ constexpr size_t RowsAhead = 8;
 // and a few cells made with it.
 constexpr size_t RowBytesAhead = 256;
 
+// The colours of the rows that have any (few do), by row.
+struct TRowColors {
+    TColor Color = clNone;
+    TColor FontColor = clNone;
+};
+
+class TRowsColors {
+public:
+    TRowColors Find(const TpmrRow* Row) const {
+        std::lock_guard lock(FMutex);
+        const auto found = FColors.find(Row);
+        return found != FColors.end() ? found->second : TRowColors{};
+    }
+    // Stores the row's colours (takes them out when both are clNone); whether any are kept.
+    bool Set(const TpmrRow* Row, TRowColors Colors) {
+        std::lock_guard lock(FMutex);
+        if (Colors.Color == clNone && Colors.FontColor == clNone) {
+            FColors.erase(Row);
+            return false;
+        }
+        FColors.insert_or_assign(Row, Colors);
+        return true;
+    }
+    void Remove(const TpmrRow* Row) {
+        std::lock_guard lock(FMutex);
+        FColors.erase(Row);
+    }
+
+private:
+    mutable std::mutex FMutex;
+    std::unordered_map<const TpmrRow*, TRowColors> FColors;
+};
+
+// Never freed: a row that outlives the program's statics still finds it.
+TRowsColors& RowsColors() {
+    static TRowsColors* colors = new TRowsColors;
+    return *colors;
+}
+
 } // namespace
 
 // --- rows ---------------------------------------------------------------------------------------
+
+TpmrRow::~TpmrRow() {
+    if (FHasColors) RowsColors().Remove(this);
+}
+
+TColor TpmrRow::Color() const {
+    return FHasColors ? RowsColors().Find(this).Color : clNone;
+}
+void TpmrRow::SetColor(TColor Value) {
+    if (Value != Color()) SetColors(Value, FontColor());
+}
+TColor TpmrRow::FontColor() const {
+    return FHasColors ? RowsColors().Find(this).FontColor : clNone;
+}
+void TpmrRow::SetFontColor(TColor Value) {
+    if (Value != FontColor()) SetColors(Color(), Value);
+}
+void TpmrRow::SetColors(TColor AColor, TColor AFontColor) {
+    FHasColors = RowsColors().Set(this, {AColor, AFontColor});
+}
 
 Integer TpmrRow::Muniment() const {
     return static_cast<Integer>(NumberMember(this, "Muniment"));

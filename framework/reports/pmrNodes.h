@@ -18,8 +18,9 @@ class TpmrTextReportCell : public TkvrTextReportCell {
 public:
     using TkvrTextReportCell::TkvrTextReportCell;
     std::string ClassName() const override { return "TpmrTextReportCell"; }
-    Integer ImageIndex = -1;
-    Integer GetImageIndex() const override { return ImageIndex; }
+    // Kept apart from the cell (see TkvrCell::KeptImageIndex); -1: none.
+    void SetImageIndex(Integer Value) { SetKeptImageIndex(Value); }
+    Integer GetImageIndex() const override { return KeptImageIndex(); }
 
 protected:
     // By number when either text reads as a non-zero amount; else by code unit.
@@ -46,8 +47,9 @@ class TpmrDataCell : public TkvrDataReportCell {
 public:
     using TkvrDataReportCell::TkvrDataReportCell;
     std::string ClassName() const override { return "TpmrDataCell"; }
-    Integer ImageIndex = -1;
-    Integer GetImageIndex() const override { return ImageIndex; }
+    // Kept apart from the cell (see TkvrCell::KeptImageIndex); -1: none.
+    void SetImageIndex(Integer Value) { SetKeptImageIndex(Value); }
+    Integer GetImageIndex() const override { return KeptImageIndex(); }
 
 protected:
     Integer DoCompare(const TkvrCell* Cell) const override;

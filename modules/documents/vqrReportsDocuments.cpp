@@ -56,7 +56,7 @@ void TDocNameRequest::DoCellRequested(TkvrCell* Cell) {
     if (report == nullptr || cell == nullptr || !report->prmShowIcon) return;
     const bool isBook = kvFields::ReadAsInt64(ReadField("DoccCount")) != 0;
     TprmAppResources* resources = prmEngines::AppRes();
-    cell->ImageIndex = resources != nullptr ? resources->FindIconIndex(isBook ? "Book" : "Element", {}) : -1;
+    cell->SetImageIndex(resources != nullptr ? resources->FindIconIndex(isBook ? "Book" : "Element", {}) : -1);
 }
 
 TvqrCacheNameRequest::TvqrCacheNameRequest(TpmrCustomReport* AReport, const std::string& AName, TkvcSQLCommand* ACMD,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -324,11 +325,11 @@ TEST(pmrNodesMemory, ResultRowsAndCellsKeepTheSizeTheMillionRowPrintWasMeasuredW
     const TBudget budgets[] = {
         {"TkvrNode", sizeof(TkvrNode), 48},
         {"TkvrCell", sizeof(TkvrCell), 48},
-        {"TpmrRow", sizeof(TpmrRow), 104},
-        {"TpmrTextReportCell", sizeof(TpmrTextReportCell), 56},
-        {"TpmrDataCell", sizeof(TpmrDataCell), 56},
+        {"TpmrRow", sizeof(TpmrRow), 96},
+        {"TpmrTextReportCell", sizeof(TpmrTextReportCell), 48},
+        {"TpmrDataCell", sizeof(TpmrDataCell), 48},
         {"TpmrIntegerCell", sizeof(TpmrIntegerCell), 56},
-        {"TpmrCurrencyReportCell", sizeof(TpmrCurrencyReportCell), 56},
+        {"TpmrCurrencyReportCell", sizeof(TpmrCurrencyReportCell), 48},
         {"TpmrDateTimeCell", sizeof(TpmrDateTimeCell), 48},
         {"TpmrDoubleReportCell", sizeof(TpmrDoubleReportCell), 48},
         {"TkvrReference", sizeof(TkvrReference), 48},
@@ -368,12 +369,12 @@ TEST(pmrNodesMemory, ATextCellsImageColoursAndDataStayWhateverTextItHolds) {
     auto heapData = rtl::New<TpmrDataCell>();
     const kvrLists::TPoolBytesScope values(owner.Pool());
     for (TpmrColorTextCell* cell : {pooledColour, heapColour.get()}) {
-        cell->ImageIndex = 2147483000;
+        cell->SetImageIndex(2147483000);
         cell->BackColor = 0x00123456;
         cell->FontColor = 0x00654321;
     }
     for (TpmrDataCell* cell : {pooledData, heapData.get()}) {
-        cell->ImageIndex = 7;
+        cell->SetImageIndex(7);
         cell->SetAsData(-2147483000);
     }
     for (const std::string& text : texts) {
@@ -398,4 +399,124 @@ TEST(pmrNodesMemory, ATextCellsImageColoursAndDataStayWhateverTextItHolds) {
     heapColour->SetAsString(std::string(heapColour->Text().substr(longText.size())));
     EXPECT_EQ(heapColour->AsString(), "tail");
     EXPECT_EQ(heapColour->FontColor, TColor(0x00654321));
+}
+
+// The money and data cells keep their data value, and the text and data
+// cells their image index, apart from the cell, a value a request gives with
+// its key read from the key: whatever key, data value, image and text are
+// set, in whatever order, each reads back as it was last set, in the pool
+// as on the heap, and a freed cell leaves nothing that a cell made after it
+// reads.
+TEST(pmrNodesMemory, ACellsDataValueAndImageStayWhateverKeyItIsGiven) {
+    constexpr Int64 wideKey = 9000000000123LL; // beyond 32 bits: its data value is 0
+    struct TStep {
+        const char* Name;
+        std::function<void(TkvrCell*)> Do;
+        Int64 DataID;
+        Integer Data;
+    };
+    const std::vector<TStep> steps{
+        {"a data value under no key", [](TkvrCell* c) { c->SetAsData(321); }, 321, 321},
+        {"a key leaves the data value", [](TkvrCell* c) { c->SetDataID(5); }, 5, 321},
+        {"no data value under a key", [](TkvrCell* c) { c->SetAsData(0); }, 5, 0},
+        {"a data value under a key", [](TkvrCell* c) { c->SetAsData(-2147483000); }, 5, -2147483000},
+        {"a wide key leaves it", [](TkvrCell* c) { c->SetDataID(wideKey); }, wideKey, -2147483000},
+        {"no key: DataID is the data value", [](TkvrCell* c) { c->SetDataID(0); }, -2147483000, -2147483000},
+        {"a request's key and its data value",
+         [](TkvrCell* c) {
+             c->SetRequestKey(77);
+             c->SetAsData(77);
+         },
+         77, 77},
+        {"a request's wide key and no data value",
+         [](TkvrCell* c) {
+             c->SetRequestKey(wideKey);
+             c->SetAsData(0);
+         },
+         wideKey, 0},
+        {"a data value other than the request's", [](TkvrCell* c) { c->SetAsData(2147483647); }, wideKey, 2147483647},
+        {"the key's own value again", [](TkvrCell* c) { c->SetAsData(0); }, wideKey, 0},
+        {"a key that fits after a request's", [](TkvrCell* c) { c->SetDataID(-12); }, -12, 0},
+    };
+    kvrLists::TNodePoolOwner owner;
+    std::unique_ptr<TkvrRows> rows;
+    {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        rows = rtl::New<TkvrRows>();
+    }
+    TkvrRow* row = nullptr;
+    {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        row = rows->Add();
+    }
+    const auto pooled = [&]<typename T>() {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        return row->Adopt(rtl::New<T>());
+    };
+    auto heapMoney = rtl::New<TpmrCurrencyReportCell>();
+    auto heapData = rtl::New<TpmrDataCell>();
+    TpmrDataCell* pooledData = pooled.operator()<TpmrDataCell>();
+    const std::vector<TkvrCell*> cells{pooled.operator()<TpmrCurrencyReportCell>(), pooledData, heapMoney.get(),
+                                       heapData.get()};
+    pooledData->SetImageIndex(3);
+    heapData->SetImageIndex(2147483000);
+    for (TkvrCell* cell : cells) {
+        EXPECT_EQ(cell->AsData(), 0);
+        cell->SetAsCurrency(Currency::MaxValue());
+    }
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        for (TkvrCell* cell : cells) {
+            SCOPED_TRACE(cell->ClassName());
+            step.Do(cell);
+            EXPECT_EQ(cell->DataID(), step.DataID);
+            EXPECT_EQ(cell->AsData(), step.Data);
+        }
+        EXPECT_EQ(pooledData->GetImageIndex(), 3);
+        EXPECT_EQ(heapData->GetImageIndex(), 2147483000);
+        EXPECT_EQ(cells[0]->AsCurrency(), Currency::MaxValue());
+        EXPECT_EQ(heapMoney->AsCurrency(), Currency::MaxValue());
+    }
+    heapData->SetImageIndex(-1);
+    EXPECT_EQ(heapData->GetImageIndex(), -1);
+    EXPECT_EQ(heapData->AsData(), 0);
+    // Cells made where freed ones lay (the heap gives their memory again)
+    // read no data value or image of those.
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<TpmrTextReportCell>> texts;
+        std::vector<std::unique_ptr<TpmrCurrencyReportCell>> amounts;
+        for (int i = 0; i < 64; ++i) {
+            texts.push_back(rtl::New<TpmrTextReportCell>());
+            amounts.push_back(rtl::New<TpmrCurrencyReportCell>());
+            if (round == 0) {
+                texts.back()->SetImageIndex(i);
+                amounts.back()->SetAsData(1000 + i);
+                amounts.back()->SetAction([](TkvrCell*) {});
+            }
+            EXPECT_EQ(texts.back()->GetImageIndex(), round == 0 ? i : -1);
+            EXPECT_EQ(amounts.back()->AsData(), round == 0 ? 1000 + i : 0);
+            EXPECT_EQ(static_cast<bool>(amounts.back()->Action()), round == 0);
+        }
+    }
+    // An action, kept apart as well, comes and goes without them.
+    int runs = 0;
+    pooledData->SetAction([&](TkvrCell*) { ++runs; });
+    pooledData->SetAsData(41);
+    EXPECT_TRUE(pooledData->ExecuteAction());
+    pooledData->SetImageIndex(-1);
+    EXPECT_TRUE(pooledData->ExecuteAction());
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(pooledData->AsData(), 41);
+    pooledData->SetAction(nullptr);
+    EXPECT_FALSE(pooledData->ExecuteAction());
+    EXPECT_EQ(pooledData->AsData(), 41);
+    pooledData->SetImageIndex(9);
+    EXPECT_EQ(pooledData->GetImageIndex(), 9);
+    EXPECT_FALSE(static_cast<bool>(pooledData->Action()));
+    auto text = rtl::New<TpmrTextReportCell>();
+    EXPECT_EQ(text->GetImageIndex(), -1);
+    text->SetImageIndex(0);
+    text->SetAsString("صنف رقم ٧٧");
+    EXPECT_EQ(text->GetImageIndex(), 0);
+    EXPECT_EQ(text->AsString(), "صنف رقم ٧٧");
 }

@@ -91,7 +91,7 @@ void TrepAccTree::DoInitLayouts(TpmrGroups* AGroups) {
         [](TExAccBuffer& a, TkvrCell* vCell) {
             vCell->SetAsString(a.CodeName());
             vCell->SetAsData(a.ID);
-            if (auto* cell = dynamic_cast<TpmrDataCell*>(vCell)) cell->ImageIndex = vqarTreeIcon(a.IsBook ? "Book" : "Element");
+            if (auto* cell = dynamic_cast<TpmrDataCell*>(vCell)) cell->SetImageIndex(vqarTreeIcon(a.IsBook ? "Book" : "Element"));
         });
     const auto named = [this](Integer vID, TkvrCell* vCell) {
         vCell->SetAsString(vID != 0 ? ElementsCacheItems(vID) : std::string());
