@@ -19,10 +19,15 @@
 
 namespace benchFirm {
 
+// Makes the PostgreSQL dialect the default, the firm's.
+inline void UseFirmDialect() {
+    prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
+}
+
 // Drops Database when it exists and makes it again with the schema; the
 // PostgreSQL dialect becomes the default. Answers its connection string.
 inline std::string CreateFirmDatabase(const std::string& Database) {
-    prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
+    UseFirmDialect();
     const std::string info = benchPostgre::ClusterInfo();
     benchPostgre::Psql(info, {"-c", "drop database if exists " + Database + " with (force)"});
     std::unique_ptr<TPGScriptor> scriptor = rtl::New<TPGScriptor>();

@@ -27,6 +27,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -181,6 +182,25 @@ inline std::string PsqlText(const std::string& Info, const std::string& SQL,
     }
     ::unlink(file.c_str());
     return text;
+}
+
+// Each line of PsqlText given to Line in turn, read from psql's file a line
+// at a time: a million rows' text is never held whole (whose heap a report
+// run after it would find grown).
+inline void PsqlEachLine(const std::string& Info, const std::string& SQL,
+                         const std::function<void(std::string_view)>& Line) {
+    static int count = 0;
+    const std::string file = "/tmp/bench_" + std::to_string(::getpid()) + "_lines" + std::to_string(++count) + ".txt";
+    try {
+        Psql(Info, {"-At", "-o", file, "-c", SQL});
+        std::ifstream in(file, std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            Line(line);
+    } catch (...) {
+        ::unlink(file.c_str());
+        throw;
+    }
+    ::unlink(file.c_str());
 }
 
 // The lines of PsqlText.

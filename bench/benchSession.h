@@ -14,12 +14,49 @@
 #include "bench/benchFirm.h"
 #include "bench/benchPostgre.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace benchSession {
+
+// Set in the environment of this program run again only to make its firm
+// (see MakeFirmApart).
+inline constexpr const char* kMakeFirmOnly = "KV_BENCH_MAKE_FIRM_ONLY";
+
+// Whether this run of the program is the one that only makes the firm: its
+// main then makes it and returns.
+inline bool MakingFirmOnly() {
+    return std::getenv(kMakeFirmOnly) != nullptr;
+}
+
+// Make makes the firm, in a run of this program of its own (with
+// kMakeFirmOnly set), so that the schema projects it parses, texts held for
+// the process's life (some 22 MB), stay out of the process that times the
+// reports and whose peak is measured: that one opens a firm made before, as
+// a user's client does, in the firm's dialect (benchFirm::UseFirmDialect).
+// KV_BENCH_FIRM_IN_PROCESS=1 makes it in this process.
+inline void MakeFirmApart(const std::function<void()>& Make) {
+    const char* inProcess = std::getenv("KV_BENCH_FIRM_IN_PROCESS");
+    if (MakingFirmOnly() || (inProcess != nullptr && std::string(inProcess) == "1")) {
+        Make();
+        return;
+    }
+    benchFirm::UseFirmDialect();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    ::setenv(kMakeFirmOnly, "1", 1);
+    try {
+        benchPostgre::Run({self});
+    } catch (...) {
+        ::unsetenv(kMakeFirmOnly);
+        throw;
+    }
+    ::unsetenv(kMakeFirmOnly);
+}
 
 // A new firm database Database (see benchFirm::CreateFirmDatabase) whose
 // first administrator is UserName with Password; its connection string.

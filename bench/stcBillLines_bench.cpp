@@ -45,43 +45,50 @@ constexpr const char* kDatabase = "kv_bench_stock_lines";
 constexpr const char* kAdmin = "manager";
 constexpr const char* kPassword = "bench-password";
 
+void MakeFirm();
+
+// The firm, made in a run of this program of its own (benchSession::MakeFirmApart).
 void Fill() {
     static const bool filled = [] {
-        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
-        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
-        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-            "\"MunCategory\") values (32, 'فاتورة مبيعات', 'SaleBill', false, 0, '')");
-        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") select 1000 + a, 'عميل رقم ' || a || ' للتجارة "
-            "والمقاولات' from generate_series(1, 500) a");
-        run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي'), (102, 'مستودع "
-            "الفرع')");
-        run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1), (2, 'دولار', "
-            "3.75) on conflict do nothing");
-        run("insert into \"Materials\" (\"ElmID\", \"ElmName\") select 10000 + m, 'صنف رقم ' || m || ' عبوة كبيرة' "
-            "from generate_series(1, 1000) m");
-        // A third of the bills settled, a third partly, a third not at all.
-        run("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\", "
-            "\"JurElmDebit\", \"JurElmCredit\") select 7000000000 + b, 32, 5000000000 + b, date '2024-01-01' + (b % "
-            "730), b, 500, case b % 3 when 0 then 500 when 1 then 250 else 0 end from generate_series(1, " +
-            std::to_string(kBills) + ") b");
-        run("set session_replication_role = replica; insert into \"Bills\" (\"BilID\", \"BilMuniment\", "
-            "\"BilJournal\", \"BilDate\", \"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\", \"BilDebit\", "
-            "\"BilCredit\", \"BilCurDebit\", \"BilCurCredit\", \"BilDiscount\", \"BilNote\", \"BilCreateDate\") select "
-            "5000000000 + b, 32, 7000000000 + b, date '2024-01-01' + (b % 730), 1001 + b % 500, 101 + b % 2, 1, 1, 0, "
-            "500, 0, 500, 0, 'فاتورة رقم ' || b, timestamp '2024-01-01' + b * interval '1 minute' from "
-            "generate_series(1, " +
-            std::to_string(kBills) + ") b");
-        run("set session_replication_role = replica; insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", "
-            "\"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", \"BtmAccount\", \"BtmElement\", \"BtmQnt\", "
-            "\"BtmUntSize\", \"BtmDebit\", \"BtmCredit\", \"BtmPrice\", \"BtmCur\", \"BtmEqu\", \"BtmCurTotal\", "
-            "\"BtmTotal\", \"BtmTax\") select 5000000000 + b, n, 32, date '2024-01-01' + (b % 730), 101 + b % 2, "
-            "1001 + b % 500, 10001 + (b * 7 + n) % 1000, 1 + n, 1, 0, 1 + n, -100.0 / (1 + n), 1, 1, -100, -100, 0 "
-            "from generate_series(1, " +
-            std::to_string(kBills) + ") b cross join generate_series(0, " + std::to_string(kLinesPerBill - 1) + ") n");
-        run("vacuum (analyze)");
+        benchSession::MakeFirmApart(MakeFirm);
         return true;
     }();
     (void)filled;
+}
+
+void MakeFirm() {
+    const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
+    const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
+    run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+        "\"MunCategory\") values (32, 'فاتورة مبيعات', 'SaleBill', false, 0, '')");
+    run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") select 1000 + a, 'عميل رقم ' || a || ' للتجارة "
+        "والمقاولات' from generate_series(1, 500) a");
+    run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي'), (102, 'مستودع "
+        "الفرع')");
+    run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1), (2, 'دولار', "
+        "3.75) on conflict do nothing");
+    run("insert into \"Materials\" (\"ElmID\", \"ElmName\") select 10000 + m, 'صنف رقم ' || m || ' عبوة كبيرة' "
+        "from generate_series(1, 1000) m");
+    // A third of the bills settled, a third partly, a third not at all.
+    run("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\", "
+        "\"JurElmDebit\", \"JurElmCredit\") select 7000000000 + b, 32, 5000000000 + b, date '2024-01-01' + (b % "
+        "730), b, 500, case b % 3 when 0 then 500 when 1 then 250 else 0 end from generate_series(1, " +
+        std::to_string(kBills) + ") b");
+    run("set session_replication_role = replica; insert into \"Bills\" (\"BilID\", \"BilMuniment\", "
+        "\"BilJournal\", \"BilDate\", \"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\", \"BilDebit\", "
+        "\"BilCredit\", \"BilCurDebit\", \"BilCurCredit\", \"BilDiscount\", \"BilNote\", \"BilCreateDate\") select "
+        "5000000000 + b, 32, 7000000000 + b, date '2024-01-01' + (b % 730), 1001 + b % 500, 101 + b % 2, 1, 1, 0, "
+        "500, 0, 500, 0, 'فاتورة رقم ' || b, timestamp '2024-01-01' + b * interval '1 minute' from "
+        "generate_series(1, " +
+        std::to_string(kBills) + ") b");
+    run("set session_replication_role = replica; insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", "
+        "\"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", \"BtmAccount\", \"BtmElement\", \"BtmQnt\", "
+        "\"BtmUntSize\", \"BtmDebit\", \"BtmCredit\", \"BtmPrice\", \"BtmCur\", \"BtmEqu\", \"BtmCurTotal\", "
+        "\"BtmTotal\", \"BtmTax\") select 5000000000 + b, n, 32, date '2024-01-01' + (b % 730), 101 + b % 2, "
+        "1001 + b % 500, 10001 + (b * 7 + n) % 1000, 1 + n, 1, 0, 1 + n, -100.0 / (1 + n), 1, 1, -100, -100, 0 "
+        "from generate_series(1, " +
+        std::to_string(kBills) + ") b cross join generate_series(0, " + std::to_string(kLinesPerBill - 1) + ") n");
+    run("vacuum (analyze)");
 }
 
 // The administrator's session, the first of the core's list, where reports find it.
@@ -139,19 +146,13 @@ Int64 Report(TIDsDigest* vIDs) {
 // psql's ids are read and hashed before the report runs.
 Int64 Compared() {
     static const Int64 rows = [] {
-        // Walked as psql printed them, line by line: a list of a million
-        // ids would leave the heap some 40 MB larger under the report.
+        // Read from psql's output a line at a time: a list of a million ids,
+        // or their whole text, would leave the heap some 16 to 40 MB larger
+        // under the report.
         TIDsDigest peer;
-        {
-            const std::string text = benchPostgre::PsqlText(benchPostgre::DatabaseInfo(kDatabase),
-                                                            "select \"BilID\" from (" + ReportSQL() + ") p");
-            std::string_view rest = text;
-            while (!rest.empty()) {
-                const size_t end = rest.find('\n');
-                peer.Add(rest.substr(0, end));
-                rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-            }
-        }
+        benchPostgre::PsqlEachLine(benchPostgre::DatabaseInfo(kDatabase),
+                                   "select \"BilID\" from (" + ReportSQL() + ") p",
+                                   [&peer](std::string_view vID) { peer.Add(vID); });
         TIDsDigest ours;
         const Int64 count = Report(&ours);
         if (count != kLines) throw std::runtime_error("the report has " + std::to_string(count) + " rows");
@@ -187,6 +188,10 @@ int main(int argc, char** argv) {
     if (benchPostgre::ClusterInfo().empty()) {
         std::fprintf(stderr, "stcBillLines_bench: set KV_BENCH_PG to the cluster's connection string\n");
         return 1;
+    }
+    if (benchSession::MakingFirmOnly()) {
+        Fill();
+        return 0;
     }
     const int result = benchRatio::RunAndCompare(
         argc, argv, {{"BM_BillLines/iterations:2/real_time", "BM_PsqlBillLines/iterations:2/real_time"}},

@@ -56,68 +56,75 @@ Int64 BatchLines() {
     return lines;
 }
 
+void MakeFirm();
+
+// The firm, made in a run of this program of its own (benchSession::MakeFirmApart).
 void Fill() {
     static const bool filled = [] {
-        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
-        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
-        const std::string serialLines = std::to_string(SerialRows() / 2);
-        const std::string saleBills = std::to_string(BatchLines() / 5);
-        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-            "\"MunCategory\") values (31, 'فاتورة مشتريات', 'BuyBill', false, 0, ''), (32, 'فاتورة مبيعات', "
-            "'SaleBill', false, 0, ''), (41, 'شحن وجمارك', 'UpCostPayments', false, 0, '')");
-        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") select 1000 + a, 'عميل رقم ' || a || ' للتجارة "
-            "والمقاولات' from generate_series(1, 500) a");
-        run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')");
-        run("insert into \"Materials\" (\"ElmID\", \"ElmName\") select 10000 + m, 'صنف رقم ' || m || ' عبوة كبيرة' "
-            "from generate_series(1, 1000) m");
-        // Serial lines: bills 1.. of one line each, odd bills purchases, even bills sales.
-        run("set session_replication_role = replica; insert into \"Bills\" (\"BilID\", \"BilMuniment\", "
-            "\"BilDate\", \"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\") select 5000000000 + b, 31 + b % 2, "
-            "date '2024-01-01' + (b % 730), 1001 + b % 500, 101, 1, 1 from generate_series(1, " +
-            serialLines + ") b");
-        run("set session_replication_role = replica; insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", "
-            "\"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", \"BtmElement\", \"BtmQnt\", \"BtmDebit\", \"BtmCredit\", "
-            "\"BtmTotal\") select 5000000000 + b, 0, 31 + b % 2, date '2024-01-01' + (b % 730), 101, 10001 + b % "
-            "1000, case when b % 2 = 0 then 1 else -1 end, greatest(0, case when b % 2 = 0 then 1 else -1 end), "
-            "greatest(0, case when b % 2 = 0 then -1 else 1 end), 100 from generate_series(1, " +
-            serialLines + ") b");
-        run("set session_replication_role = replica; insert into \"BtmSerials\" (\"BtsMaster\", \"BtsNumber\", "
-            "\"BtsIndex\", \"BtsSerial\") select 5000000000 + b, 0, i, 'SN-' || lpad(((b * 2 + i) % " +
-            std::to_string(SerialRows() * 3 / 4) + ")::text, 9, '0') from generate_series(1, " + serialLines +
-            ") b cross join generate_series(0, 1) i");
-        // Batch purchases: one bill and line per batch, 100 units for 1,000, with a freight of 200.
-        run("set session_replication_role = replica; insert into \"Bills\" (\"BilID\", \"BilMuniment\", "
-            "\"BilDate\", \"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\", \"BilDebit\", \"BilCredit\") "
-            "select 6000000000 + t, 31, date '2023-12-01', 1001, 101, 1, 1, 0, 1000 from generate_series(1, " +
-            std::to_string(kBatches) + ") t");
-        run("set session_replication_role = replica; insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", "
-            "\"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", \"BtmElement\", \"BtmBatch\", \"BtmQnt\", \"BtmDebit\", "
-            "\"BtmCredit\", \"BtmTotal\") select 6000000000 + t, 0, 31, date '2023-12-01', 101, 10001 + t % 1000, t, "
-            "100, 100, 0, 1000 from generate_series(1, " +
-            std::to_string(kBatches) + ") t");
-        run("set session_replication_role = replica; insert into \"Payments\" (\"PayID\", \"PayMuniment\", "
-            "\"PayDate\", \"PayAccount\", \"PayCur\", \"PayEqu\", \"PayValue\", \"PayDebit\", \"PayCredit\", "
-            "\"PayDoc\", \"PayRefID\") select 8000000000 + t, 41, date '2023-12-02', 1001, 1, 1, 200, 0, 200, "
-            "'شحن ' || t, 6000000000 + t from generate_series(1, " +
-            std::to_string(kBatches) + ") t");
-        // Batch sales: five lines a bill.
-        run("set session_replication_role = replica; insert into \"Bills\" (\"BilID\", \"BilMuniment\", "
-            "\"BilDate\", \"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\", \"BilDebit\", \"BilCredit\") "
-            "select 7000000000 + b, 32, date '2024-01-01' + (b % 730), 1001 + b % 500, 101, 1, 1, 150, 0 from "
-            "generate_series(1, " +
-            saleBills + ") b");
-        run("set session_replication_role = replica; insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", "
-            "\"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", \"BtmElement\", \"BtmBatch\", \"BtmQnt\", \"BtmDebit\", "
-            "\"BtmCredit\", \"BtmPrice\", \"BtmCur\", \"BtmEqu\", \"BtmCurTotal\", \"BtmTotal\") select 7000000000 + "
-            "b, n, 32, date '2024-01-01' + (b % 730), 101, 10001 + ((b * 5 + n) % " +
-            std::to_string(kBatches) + " + 1) % 1000, (b * 5 + n) % " + std::to_string(kBatches) +
-            " + 1, -1 - n, 0, 1 + n, 30, 1, 1, -30 * (1 "
-            "+ n), -30 * (1 + n) from generate_series(1, " +
-            saleBills + ") b cross join generate_series(0, 4) n");
-        run("vacuum (analyze)");
+        benchSession::MakeFirmApart(MakeFirm);
         return true;
     }();
     (void)filled;
+}
+
+void MakeFirm() {
+    const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
+    const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
+    const std::string serialLines = std::to_string(SerialRows() / 2);
+    const std::string saleBills = std::to_string(BatchLines() / 5);
+    run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+        "\"MunCategory\") values (31, 'فاتورة مشتريات', 'BuyBill', false, 0, ''), (32, 'فاتورة مبيعات', "
+        "'SaleBill', false, 0, ''), (41, 'شحن وجمارك', 'UpCostPayments', false, 0, '')");
+    run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") select 1000 + a, 'عميل رقم ' || a || ' للتجارة "
+        "والمقاولات' from generate_series(1, 500) a");
+    run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')");
+    run("insert into \"Materials\" (\"ElmID\", \"ElmName\") select 10000 + m, 'صنف رقم ' || m || ' عبوة كبيرة' "
+        "from generate_series(1, 1000) m");
+    // Serial lines: bills 1.. of one line each, odd bills purchases, even bills sales.
+    run("set session_replication_role = replica; insert into \"Bills\" (\"BilID\", \"BilMuniment\", "
+        "\"BilDate\", \"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\") select 5000000000 + b, 31 + b % 2, "
+        "date '2024-01-01' + (b % 730), 1001 + b % 500, 101, 1, 1 from generate_series(1, " +
+        serialLines + ") b");
+    run("set session_replication_role = replica; insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", "
+        "\"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", \"BtmElement\", \"BtmQnt\", \"BtmDebit\", \"BtmCredit\", "
+        "\"BtmTotal\") select 5000000000 + b, 0, 31 + b % 2, date '2024-01-01' + (b % 730), 101, 10001 + b % "
+        "1000, case when b % 2 = 0 then 1 else -1 end, greatest(0, case when b % 2 = 0 then 1 else -1 end), "
+        "greatest(0, case when b % 2 = 0 then -1 else 1 end), 100 from generate_series(1, " +
+        serialLines + ") b");
+    run("set session_replication_role = replica; insert into \"BtmSerials\" (\"BtsMaster\", \"BtsNumber\", "
+        "\"BtsIndex\", \"BtsSerial\") select 5000000000 + b, 0, i, 'SN-' || lpad(((b * 2 + i) % " +
+        std::to_string(SerialRows() * 3 / 4) + ")::text, 9, '0') from generate_series(1, " + serialLines +
+        ") b cross join generate_series(0, 1) i");
+    // Batch purchases: one bill and line per batch, 100 units for 1,000, with a freight of 200.
+    run("set session_replication_role = replica; insert into \"Bills\" (\"BilID\", \"BilMuniment\", "
+        "\"BilDate\", \"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\", \"BilDebit\", \"BilCredit\") "
+        "select 6000000000 + t, 31, date '2023-12-01', 1001, 101, 1, 1, 0, 1000 from generate_series(1, " +
+        std::to_string(kBatches) + ") t");
+    run("set session_replication_role = replica; insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", "
+        "\"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", \"BtmElement\", \"BtmBatch\", \"BtmQnt\", \"BtmDebit\", "
+        "\"BtmCredit\", \"BtmTotal\") select 6000000000 + t, 0, 31, date '2023-12-01', 101, 10001 + t % 1000, t, "
+        "100, 100, 0, 1000 from generate_series(1, " +
+        std::to_string(kBatches) + ") t");
+    run("set session_replication_role = replica; insert into \"Payments\" (\"PayID\", \"PayMuniment\", "
+        "\"PayDate\", \"PayAccount\", \"PayCur\", \"PayEqu\", \"PayValue\", \"PayDebit\", \"PayCredit\", "
+        "\"PayDoc\", \"PayRefID\") select 8000000000 + t, 41, date '2023-12-02', 1001, 1, 1, 200, 0, 200, "
+        "'شحن ' || t, 6000000000 + t from generate_series(1, " +
+        std::to_string(kBatches) + ") t");
+    // Batch sales: five lines a bill.
+    run("set session_replication_role = replica; insert into \"Bills\" (\"BilID\", \"BilMuniment\", "
+        "\"BilDate\", \"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\", \"BilDebit\", \"BilCredit\") "
+        "select 7000000000 + b, 32, date '2024-01-01' + (b % 730), 1001 + b % 500, 101, 1, 1, 150, 0 from "
+        "generate_series(1, " +
+        saleBills + ") b");
+    run("set session_replication_role = replica; insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", "
+        "\"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", \"BtmElement\", \"BtmBatch\", \"BtmQnt\", \"BtmDebit\", "
+        "\"BtmCredit\", \"BtmPrice\", \"BtmCur\", \"BtmEqu\", \"BtmCurTotal\", \"BtmTotal\") select 7000000000 + "
+        "b, n, 32, date '2024-01-01' + (b % 730), 101, 10001 + ((b * 5 + n) % " +
+        std::to_string(kBatches) + " + 1) % 1000, (b * 5 + n) % " + std::to_string(kBatches) +
+        " + 1, -1 - n, 0, 1 + n, 30, 1, 1, -30 * (1 "
+        "+ n), -30 * (1 + n) from generate_series(1, " +
+        saleBills + ") b cross join generate_series(0, 4) n");
+    run("vacuum (analyze)");
 }
 
 TvqeSession& Session() {
@@ -281,6 +288,10 @@ int main(int argc, char** argv) {
     if (benchPostgre::ClusterInfo().empty()) {
         std::fprintf(stderr, "stcSerialsBatches_bench: set KV_BENCH_PG to the cluster's connection string\n");
         return 1;
+    }
+    if (benchSession::MakingFirmOnly()) {
+        Fill();
+        return 0;
     }
     const int result = benchRatio::RunAndCompare(
         argc, argv,
