@@ -83,7 +83,10 @@ void stcrFillKeyArray(TkvcSQLTransaction* vTransaction, const std::string& vSQL,
 // (committed, or rolled back after a failed statement).
 class TstcrStreamedCommand : public prmPostgreOriginal::TkvcPGCursorCommand {
 public:
-    static constexpr int kChunkRows = 10000;
+    // A chunk of a wide line's statement holds some 1.6 KB a row in the
+    // client (libpq's result): 2,000 rows keep it near 3 MB beside the
+    // report's rows, for some 500 fetches a million rows.
+    static constexpr int kChunkRows = 2000;
 
     using prmPostgreOriginal::TkvcPGCursorCommand::TkvcPGCursorCommand;
     ~TstcrStreamedCommand() override {

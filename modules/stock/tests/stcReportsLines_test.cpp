@@ -288,8 +288,8 @@ TEST_F(TstcReportsLinesTest, TheUserAndNumberFiltersReadTheBillViewsColumns) {
 
 TEST_F(TstcReportsLinesTest, ManyLinesAreReadAChunkAtATimeEachInItsOrderWithTheRunningFigures) {
     const Int64 bill = Bill(stctest::kindSale, stctest::accCustomer, -1, {{3, "1", 10, "0"}});
-    // 20,000 lines of one material: two whole chunks of the cursor, then the
-    // fetch that finds no more.
+    // 20,000 lines of one material: whole chunks of the cursor (2,000 rows
+    // each), then the fetch that finds no more.
     Run("insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", "
         "\"BtmAccount\", \"BtmElement\", \"BtmUnity\", \"BtmQnt\", \"BtmUntSize\", \"BtmDebit\", \"BtmCredit\", "
         "\"BtmPrice\", \"BtmCur\", \"BtmEqu\", \"BtmCurTotal\", \"BtmTotal\") select \"BtmMaster\", \"BtmNumber\" + n, "
@@ -301,7 +301,7 @@ TEST_F(TstcReportsLinesTest, ManyLinesAreReadAChunkAtATimeEachInItsOrderWithTheR
     const kvtest::TReportDump dump = RunLines(Bag(), {"BilID", "MatBalance"});
     const std::vector<const kvtest::TReportDumpRow*> rows = dump.Of({"Detail"});
     ASSERT_EQ(rows.size(), 20000u);
-    for (const size_t at : {size_t{0}, size_t{9999}, size_t{10000}, size_t{19999}}) {
+    for (const size_t at : {size_t{0}, size_t{1999}, size_t{2000}, size_t{9999}, size_t{10000}, size_t{19999}}) {
         SCOPED_TRACE(at);
         EXPECT_EQ(rows[at]->Cell("BilID"), std::to_string(bill));
         EXPECT_EQ(rows[at]->Cell("MatBalance"), std::to_string(-static_cast<long long>(at) - 1));
