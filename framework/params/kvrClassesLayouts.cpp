@@ -1,6 +1,7 @@
 // Cells, layouts, layout groups, design cells and design rows of the report model.
 
 #include "framework/params/kvrClasses.h"
+#include "framework/params/kvrKeptTable.h"
 #include "framework/params/kvrListsCast.h"
 #include "framework/params/kvrNodes.h"
 
@@ -11,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 // --- cells ------------------------------------------------------------------------
 
@@ -27,51 +29,10 @@ struct TKeptValues {
     bool Empty() const { return !Action && !HasData && ImageIndex == -1; }
 };
 
-class TCellKeptValues {
-public:
-    const TkvrCellAction* FindAction(const TkvrCell* Cell) const {
-        std::lock_guard lock(FMutex);
-        const auto found = FValues.find(Cell);
-        return found != FValues.end() && found->second.Action ? &found->second.Action : nullptr;
-    }
-    // The cell's data value into Data; whether one is kept.
-    bool FindData(const TkvrCell* Cell, Integer& Data) const {
-        std::lock_guard lock(FMutex);
-        const auto found = FValues.find(Cell);
-        if (found == FValues.end() || !found->second.HasData) return false;
-        Data = found->second.Data;
-        return true;
-    }
-    Integer FindImageIndex(const TkvrCell* Cell) const {
-        std::lock_guard lock(FMutex);
-        const auto found = FValues.find(Cell);
-        return found != FValues.end() ? found->second.ImageIndex : -1;
-    }
-    // Changes the cell's values in place (an action found stays where it
-    // is), taking them out when nothing is left; whether any are kept.
-    template <typename F> bool Change(const TkvrCell* Cell, F&& Change) {
-        std::lock_guard lock(FMutex);
-        TKeptValues& values = FValues[Cell];
-        Change(values);
-        if (!values.Empty()) return true;
-        FValues.erase(Cell);
-        return false;
-    }
-    void Remove(const TkvrCell* Cell) {
-        std::lock_guard lock(FMutex);
-        FValues.erase(Cell);
-    }
+using TCellKeptValues = kvrLists::TKeptTable<TkvrCell, TKeptValues>;
 
-private:
-    mutable std::mutex FMutex;
-    // A node map: an action found stays where it is while others come and go.
-    std::unordered_map<const TkvrCell*, TKeptValues> FValues;
-};
-
-// Never freed: a cell that outlives the program's statics still finds it.
 TCellKeptValues& CellKeptValues() {
-    static TCellKeptValues* values = new TCellKeptValues;
-    return *values;
+    return TCellKeptValues::Instance();
 }
 
 // The data value a request gives with the key Key.
@@ -139,7 +100,10 @@ std::string TkvrCell::DisplayText() const {
 
 const TkvrCellAction& TkvrCell::Action() const {
     static const TkvrCellAction none;
-    const TkvrCellAction* action = HasKeptValues() ? CellKeptValues().FindAction(this) : nullptr;
+    const TkvrCellAction* action =
+        HasKeptValues()
+            ? CellKeptValues().Read(this, [](const TKeptValues& v) { return v.Action ? &v.Action : nullptr; })
+            : nullptr;
     return action != nullptr ? *action : none;
 }
 
@@ -156,8 +120,11 @@ void TkvrCell::SetRequestKey(Int64 Key) {
 }
 
 Integer TkvrCell::KeptData() const {
-    Integer data = 0;
-    if (HasKeptValues() && CellKeptValues().FindData(this, data)) return data;
+    if (HasKeptValues()) {
+        const auto [kept, data] =
+            CellKeptValues().Read(this, [](const TKeptValues& v) { return std::pair(v.HasData, v.Data); });
+        if (kept) return data;
+    }
     // A value held in the key's word is one that fits as well.
     return ClassFlag(ZeroDataFlag) ? 0 : KeyData(LeafValues().Number);
 }
@@ -193,7 +160,7 @@ void TkvrCell::SetDataIDKeepingData(Int64 Value) {
 }
 
 Integer TkvrCell::KeptImageIndex() const {
-    return HasKeptValues() ? CellKeptValues().FindImageIndex(this) : -1;
+    return HasKeptValues() ? CellKeptValues().Read(this, [](const TKeptValues& v) { return v.ImageIndex; }) : -1;
 }
 
 void TkvrCell::SetKeptImageIndex(Integer Value) {

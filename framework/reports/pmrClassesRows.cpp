@@ -2,6 +2,7 @@
 #include "framework/reports/pmrNodes.h"
 
 #include "framework/objects/prmStrings.h"
+#include "framework/params/kvrKeptTable.h"
 #include "framework/params/kvrListsCast.h"
 #include "framework/params/kvrListsFree.h"
 #include "framework/params/pmpClasses.h"
@@ -86,43 +87,17 @@ constexpr size_t RowsAhead = 8;
 // and a few cells made with it.
 constexpr size_t RowBytesAhead = 256;
 
-// The colours of the rows that have any (few do), by row.
+// The colours of the rows that have any (few do).
 struct TRowColors {
     TColor Color = clNone;
     TColor FontColor = clNone;
+    bool Empty() const { return Color == clNone && FontColor == clNone; }
 };
 
-class TRowsColors {
-public:
-    TRowColors Find(const TpmrRow* Row) const {
-        std::lock_guard lock(FMutex);
-        const auto found = FColors.find(Row);
-        return found != FColors.end() ? found->second : TRowColors{};
-    }
-    // Stores the row's colours (takes them out when both are clNone); whether any are kept.
-    bool Set(const TpmrRow* Row, TRowColors Colors) {
-        std::lock_guard lock(FMutex);
-        if (Colors.Color == clNone && Colors.FontColor == clNone) {
-            FColors.erase(Row);
-            return false;
-        }
-        FColors.insert_or_assign(Row, Colors);
-        return true;
-    }
-    void Remove(const TpmrRow* Row) {
-        std::lock_guard lock(FMutex);
-        FColors.erase(Row);
-    }
+using TRowsColors = kvrLists::TKeptTable<TpmrRow, TRowColors>;
 
-private:
-    mutable std::mutex FMutex;
-    std::unordered_map<const TpmrRow*, TRowColors> FColors;
-};
-
-// Never freed: a row that outlives the program's statics still finds it.
 TRowsColors& RowsColors() {
-    static TRowsColors* colors = new TRowsColors;
-    return *colors;
+    return TRowsColors::Instance();
 }
 
 } // namespace
@@ -134,19 +109,19 @@ TpmrRow::~TpmrRow() {
 }
 
 TColor TpmrRow::Color() const {
-    return FHasColors ? RowsColors().Find(this).Color : clNone;
+    return FHasColors ? RowsColors().Read(this, [](const TRowColors& c) { return c.Color; }) : clNone;
 }
 void TpmrRow::SetColor(TColor Value) {
     if (Value != Color()) SetColors(Value, FontColor());
 }
 TColor TpmrRow::FontColor() const {
-    return FHasColors ? RowsColors().Find(this).FontColor : clNone;
+    return FHasColors ? RowsColors().Read(this, [](const TRowColors& c) { return c.FontColor; }) : clNone;
 }
 void TpmrRow::SetFontColor(TColor Value) {
     if (Value != FontColor()) SetColors(Color(), Value);
 }
 void TpmrRow::SetColors(TColor AColor, TColor AFontColor) {
-    FHasColors = RowsColors().Set(this, {AColor, AFontColor});
+    FHasColors = RowsColors().Change(this, [&](TRowColors& c) { c = {AColor, AFontColor}; });
 }
 
 Integer TpmrRow::Muniment() const {
