@@ -98,7 +98,7 @@ TEST_F(vqaReportsTreeTest, ADrillDownAccountActsAsTheAccount) {
         std::vector<Integer> icons;
         for (TkvrRow* row = FReport->Items()->First(); row != nullptr; row = row->Next())
             if (row->Section() != nullptr && row->Section()->Name() == "Detail")
-                if (auto* cell = dynamic_cast<TpmrDataCell*>(row->First())) icons.push_back(cell->ImageIndex);
+                if (auto* cell = dynamic_cast<TpmrDataCell*>(row->First())) icons.push_back(cell->GetImageIndex());
         const Integer book = resources->GetIconIndex("Book");
         const Integer element = resources->GetIconIndex("Element");
         EXPECT_EQ(icons, (std::vector<Integer>{book, element, element}));

@@ -256,7 +256,7 @@ TEST_F(TDocRepReportsTest, ShowIconMarksBooksAndElements) {
         if (row->Section() != report->Detail()) continue;
         auto* cell = dynamic_cast<TpmrTextReportCell*>(static_cast<TpmrRow*>(row)->FindCell("DocName"));
         ASSERT_NE(cell, nullptr);
-        shown.push_back(cell->ImageIndex);
+        shown.push_back(cell->GetImageIndex());
     }
     const Integer book = resources->FindIconIndex("Book", {});
     const Integer element = resources->FindIconIndex("Element", {});
@@ -268,7 +268,7 @@ TEST_F(TDocRepReportsTest, ShowIconMarksBooksAndElements) {
     (void)Run<TrepDocuments>({"DocName"}, nullptr, &report);
     for (TkvrRow* row = report->Items()->First(); row != nullptr; row = row->Next()) {
         if (auto* cell = dynamic_cast<TpmrTextReportCell*>(static_cast<TpmrRow*>(row)->FindCell("DocName"))) {
-            EXPECT_EQ(cell->ImageIndex, -1) << "no icon without ShowIcon";
+            EXPECT_EQ(cell->GetImageIndex(), -1) << "no icon without ShowIcon";
         }
     }
 }
