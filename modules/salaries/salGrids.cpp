@@ -10,6 +10,7 @@
 #include "core/session/vqeSessions.h"
 
 #include "framework/database/kvHelpers.h"
+#include "framework/database/prmDBArrayText.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesSeeds.h"
@@ -28,7 +29,6 @@
 #include "platform/rtl/rtlFormat.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <string_view>
 #include <cmath>
@@ -52,16 +52,6 @@ Integer SalParamInteger(const std::shared_ptr<IMiscParams>& vParams, const char*
     return vParams != nullptr ? prmClasses::ParamAsInteger(vParams->ItemOfName(vName)) : 0;
 }
 
-// The amount as a plain decimal with its four places ("-12.5000"), whatever the locale.
-std::string SalMoneyText(Currency vValue) {
-    const Int64 raw = vValue.Raw();
-    const unsigned long long magnitude = raw < 0 ? 0ULL - static_cast<unsigned long long>(raw)
-                                                 : static_cast<unsigned long long>(raw);
-    const std::string fraction = std::to_string(magnitude % 10000);
-    return (raw < 0 ? "-" : "") + std::to_string(magnitude / 10000) + "." + std::string(4 - fraction.size(), '0') +
-           fraction;
-}
-
 // Hours kept to four decimals, as the hour columns show them.
 Currency SalHours(double vHours) {
     return Currency::FromDouble(vHours);
@@ -73,26 +63,12 @@ Currency SalHours(double vHours) {
 // its four places, an hour count the shortest text of its double.
 class TSalLineArrays {
 public:
-    void Int(const char* vColumn, Int64 vValue) { Add(vColumn, std::to_string(vValue)); }
-    void Key(const char* vColumn, Int64 vValue) { Add(vColumn, vValue == 0 ? "NULL" : std::to_string(vValue)); }
-    void Date(const char* vColumn, TDateTime vValue) {
-        Add(vColumn, rtl::FormatDateTime("yyyy-mm-dd", rtl::DateOf(vValue)));
-    }
-    void Money(const char* vColumn, Currency vValue) { Add(vColumn, SalMoneyText(vValue)); }
-    void Double(const char* vColumn, double vValue) {
-        char text[32];
-        const auto result = std::to_chars(std::begin(text), std::end(text), vValue);
-        Add(vColumn, std::string(text, result.ptr));
-    }
-    void Text(const char* vColumn, const std::string& vValue) {
-        if (vValue.empty()) return Add(vColumn, "NULL");
-        std::string quoted = "\"";
-        for (const char c : vValue) {
-            if (c == '"' || c == '\\') quoted += '\\';
-            quoted += c;
-        }
-        Add(vColumn, quoted + "\"");
-    }
+    void Int(const char* vColumn, Int64 vValue) { Column(vColumn).Int(vValue); }
+    void Key(const char* vColumn, Int64 vValue) { Column(vColumn).Key(vValue); }
+    void Date(const char* vColumn, TDateTime vValue) { Column(vColumn).Date(rtl::DateOf(vValue), azdDay); }
+    void Money(const char* vColumn, Currency vValue) { Column(vColumn).Money(vValue); }
+    void Double(const char* vColumn, double vValue) { Column(vColumn).Double(vValue); }
+    void Text(const char* vColumn, const std::string& vValue) { Column(vColumn).Text(vValue); }
     // "insert into ProlItems (PltmMaster, <columns>) select ?PltmMaster,
     // <columns> from unnest(cast(?<column> as <type>[]), ...)".
     // The text holds only the constant names and types below.
@@ -107,7 +83,7 @@ public:
     }
     void Bind(TkvcSQLCommand& vCommand) const {
         for (size_t i = 0; i < std::size(kColumns); ++i)
-            kvFields::WriteAsString(vCommand.Param(kColumns[i].Name), "{" + FValues[i] + "}");
+            kvFields::WriteAsString(vCommand.Param(kColumns[i].Name), FArrays[i].Done());
     }
 
 private:
@@ -127,15 +103,14 @@ private:
         {"HOverTime", "double precision"},
     };
     // A line's values come in the columns' order, a line after another.
-    void Add(const char* vColumn, const std::string& vText) {
+    TprmDBArrayText& Column(const char* vColumn) {
         if (std::string_view(kColumns[FNext].Name) != vColumn)
             throw Exception(std::string("The payroll line's column ") + vColumn + " comes out of its place");
-        std::string& values = FValues[FNext];
-        if (!values.empty()) values += ',';
-        values += vText;
+        TprmDBArrayText& array = FArrays[FNext];
         FNext = (FNext + 1) % std::size(kColumns);
+        return array;
     }
-    std::string FValues[std::size(kColumns)];
+    TprmDBArrayText FArrays[std::size(kColumns)];
     size_t FNext = 0;
 };
 
@@ -545,12 +520,11 @@ void TsalPayrollGrid::ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime v
     // The ways' periods go with the statement, as arrays: no temporary
     // table and view made for each fill (their statements are a fresh
     // server session's slowest ones).
-    std::string ways = "{", froms = "{", tos = "{";
+    TprmDBArrayText ways, froms, tos;
     for (const salClasses::TSalCalcPeriod& period : salClasses::CalcPeriods(*FCalcWays, vToDate)) {
-        const char* comma = ways.size() > 1 ? "," : "";
-        ways += comma + std::to_string(period.Way);
-        froms += comma + rtl::FormatDateTime("yyyy-mm-dd", period.From);
-        tos += comma + rtl::FormatDateTime("yyyy-mm-dd", period.To);
+        ways.Int(period.Way);
+        froms.Date(period.From, azdDay);
+        tos.Date(period.To, azdDay);
     }
     const std::string select =
         std::string("with \"CalcDates\" (\"CcdWay\", \"CcdFromDate\", \"CcdToDate\") as (select * from "
@@ -563,9 +537,9 @@ void TsalPayrollGrid::ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime v
     std::vector<TPayrollFillLine> lines;
     {
         std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(select);
-        kvFields::WriteAsString(command->Param("CcdWays"), ways + "}");
-        kvFields::WriteAsString(command->Param("CcdFromDates"), froms + "}");
-        kvFields::WriteAsString(command->Param("CcdToDates"), tos + "}");
+        kvFields::WriteAsString(command->Param("CcdWays"), ways.Done());
+        kvFields::WriteAsString(command->Param("CcdFromDates"), froms.Done());
+        kvFields::WriteAsString(command->Param("CcdToDates"), tos.Done());
         for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
             TPayrollFillLine& line = lines.emplace_back();
             line.Contract = kvFields::ReadAsInt64(command->Field("EmpcID"));
@@ -595,19 +569,16 @@ void TsalPayrollGrid::ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime v
         if (line.From.Value < first.Value) first = line.From;
         if (line.To.Value > last.Value) last = line.To;
     }
-    std::string employeeIDs = "{";
-    for (Integer id : employees) {
-        if (employeeIDs.size() > 1) employeeIDs += ',';
-        employeeIDs += std::to_string(id);
-    }
-    employeeIDs += "}";
+    TprmDBArrayText employeeIDs;
+    for (Integer id : employees)
+        employeeIDs.Int(id);
 
     std::map<Integer, std::vector<TPayrollFillIncident>> incidents;
     {
         std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(
             "select \"IdtmEmployee\", \"IdtmDate\", \"IdtmAnnex\", \"IdtmDueValue\" from \"IncdItems\" where "
             "\"IdtmEmployee\" = any(cast(?Employees as integer[])) and \"IdtmDate\" between ?FromDate and ?ToDate");
-        kvFields::WriteAsString(command->Param("Employees"), employeeIDs);
+        kvFields::WriteAsString(command->Param("Employees"), employeeIDs.Done());
         kvFields::WriteAsDateTime(command->Param("FromDate"), rtl::DateOf(first));
         kvFields::WriteAsDateTime(command->Param("ToDate"), rtl::EndOfTheDay(last));
         for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
@@ -865,7 +836,7 @@ void TsalPayrollGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
     // values in another after them: a statement a line, or ten an
     // employee, would be thousands of round trips.
     TSalLineArrays lines;
-    std::string annexNumbers, annexIDs, annexValues;
+    TprmDBArrayText annexNumbers, annexIDs, annexValues;
 
     const TDateTime payrollDate =
         vParams != nullptr ? prmClasses::ParamAsDateTime(vParams->ItemOfName("ProlDate")) : TDateTime();
@@ -935,10 +906,9 @@ void TsalPayrollGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
             (void)writer.RegisterBand(vValue, vAccount, date, cur, equ, std::string(), vNote, false);
         };
         const auto annexRow = [&](const TSalAnnexItem& vAnnex, Currency vValue) {
-            const char* comma = annexNumbers.empty() ? "" : ",";
-            annexNumbers += comma + std::to_string(row);
-            annexIDs += comma + std::to_string(vAnnex.ID);
-            annexValues += comma + SalMoneyText(vValue);
+            annexNumbers.Int(row);
+            annexIDs.Int(vAnnex.ID);
+            annexValues.Money(vValue);
         };
         if (concise) {
             if (due != Currency()) {
@@ -977,16 +947,16 @@ void TsalPayrollGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
         lines.Bind(*items);
         (void)items->Execute(false);
     }
-    if (!annexNumbers.empty()) {
+    if (annexNumbers.Count() > 0) {
         std::unique_ptr<TkvcSQLCommand> annexes = CreateCommand(
             TSQLText("insert into \"ProlAnnexes\" (\"PlaxMaster\", \"PlaxNumber\", \"PlaxAnnex\", \"PlaxValue\") "
                      "select ?PlaxMaster, n, a, v from unnest(cast(?Numbers as integer[]), cast(?Annexes as integer[]), "
                      "cast(?Values as numeric[])) as t(n, a, v)"),
             "write");
         kvFields::WriteAsInt64(annexes->Param("PlaxMaster"), vID);
-        kvFields::WriteAsString(annexes->Param("Numbers"), "{" + annexNumbers + "}");
-        kvFields::WriteAsString(annexes->Param("Annexes"), "{" + annexIDs + "}");
-        kvFields::WriteAsString(annexes->Param("Values"), "{" + annexValues + "}");
+        kvFields::WriteAsString(annexes->Param("Numbers"), annexNumbers.Done());
+        kvFields::WriteAsString(annexes->Param("Annexes"), annexIDs.Done());
+        kvFields::WriteAsString(annexes->Param("Values"), annexValues.Done());
         (void)annexes->Execute(false);
     }
     writer.SetBranch(0);
