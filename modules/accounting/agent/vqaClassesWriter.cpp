@@ -3,6 +3,7 @@
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
+#include "framework/database/prmDBArrayText.h"
 #include "framework/database/prmDBProcessed.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClasses.h"
@@ -161,7 +162,7 @@ constexpr const char* sVouDescriptorsSQL =
 
 // The ids as an array text, for "= any(...)".
 std::string VouIDsText(const std::vector<Int64>& vIDs) {
-    TVouArrayText text;
+    TprmDBArrayText text;
     for (Int64 id : vIDs)
         text.Int(id);
     return text.Done();
@@ -613,9 +614,9 @@ namespace {
 // The columns of voucher lines as bound arrays, a line at a time; a line's
 // descriptor values name the line by its place among the lines added.
 struct TVouLineArrays {
-    TVouArrayText numbers, faces, dates, accounts, branches, subAccounts, batches, dealers, curs, equs, curDebits,
+    TprmDBArrayText numbers, faces, dates, accounts, branches, subAccounts, batches, dealers, curs, equs, curDebits,
         curCredits, debits, credits, notes, docs, kinds, autos;
-    TVouArrayText dscLines, dscDescriptors, dscValues;
+    TprmDBArrayText dscLines, dscDescriptors, dscValues;
     Int64 Lines = 0;
     Int64 Descriptors = 0;
 
@@ -648,7 +649,7 @@ struct TVouLineArrays {
     }
 
     void Bind(TkvcSQLCommand& vCommand) const {
-        const std::pair<const char*, const TVouArrayText*> columns[] = {
+        const std::pair<const char*, const TprmDBArrayText*> columns[] = {
             {"Numbers", &numbers},   {"Faces", &faces},         {"Dates", &dates},
             {"Accounts", &accounts}, {"Branches", &branches},   {"SubAccounts", &subAccounts},
             {"Batches", &batches},   {"Dealers", &dealers},     {"Curs", &curs},
@@ -795,7 +796,7 @@ std::vector<Int64> TVouWriter::InsertMany(TkvcSQLTransaction& vTR, std::vector<T
         if (vWriters[i].FCount != 0) written.push_back(i);
     }
     if (written.empty()) return ids;
-    TVouArrayText journals, muniments, accounts, dealers, branches, batches, dates, debits, credits, notes, docs,
+    TprmDBArrayText journals, muniments, accounts, dealers, branches, batches, dates, debits, credits, notes, docs,
         holds, unholds, refs, uids, counts, accDebits, accCredits;
     for (const size_t i : written) {
         const TVouWriter& writer = vWriters[i];
@@ -822,7 +823,7 @@ std::vector<Int64> TVouWriter::InsertMany(TkvcSQLTransaction& vTR, std::vector<T
     vTR.Start();
     try {
         std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(sVouManyHeadersSQL);
-        const std::pair<const char*, const TVouArrayText*> headers[] = {
+        const std::pair<const char*, const TprmDBArrayText*> headers[] = {
             {"Journals", &journals}, {"Muniments", &muniments}, {"Accounts", &accounts},   {"Dealers", &dealers},
             {"Branches", &branches}, {"Batches", &batches},     {"Dates", &dates},         {"Debits", &debits},
             {"Credits", &credits},   {"Notes", &notes},         {"Docs", &docs},           {"Holds", &holds},
@@ -843,7 +844,7 @@ std::vector<Int64> TVouWriter::InsertMany(TkvcSQLTransaction& vTR, std::vector<T
             throw Exception(rtl::Format("Cannot write the vouchers: %d of %d were stored",
                                         {static_cast<Int64>(at), static_cast<Int64>(written.size())}));
         TVouLineArrays lines;
-        TVouArrayText masters, lineMuniments, lineJournals, dscMasters;
+        TprmDBArrayText masters, lineMuniments, lineJournals, dscMasters;
         for (const size_t i : written) {
             const TVouWriter& writer = vWriters[i];
             for (Integer b = 0; b < writer.FCount; ++b) {
