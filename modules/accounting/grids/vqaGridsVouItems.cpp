@@ -5,6 +5,7 @@
 
 #include "core/session/vqeSessions.h"
 
+#include "framework/database/prmDBArrayText.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
@@ -553,7 +554,7 @@ TItmBand TvqaVouItemsGrid::ActiveBand() {
 // line's own insert stored: keys of 0 and no date are null, texts are kept
 // whole and an empty one is an empty text.
 struct TvqaVouItemsGrid::TWrittenLines {
-    TVouArrayText numbers, faces, dates, accounts, branches, subAccounts, batches, dealers, curs, equs, curDebits,
+    TprmDBArrayText numbers, faces, dates, accounts, branches, subAccounts, batches, dealers, curs, equs, curDebits,
         curCredits, debits, credits, notes, docs, kinds, autos;
     Integer Count = 0;
 
@@ -607,7 +608,7 @@ struct TvqaVouItemsGrid::TWrittenLines {
         kvFields::WriteAsInt64(command->Param("Master"), vID);
         kvFields::WriteAsForeign(command->Param("Muniment"), vKind);
         kvFields::WriteAsForeign(command->Param("Journal"), vJournal);
-        const std::pair<const char*, const TVouArrayText*> columns[] = {
+        const std::pair<const char*, const TprmDBArrayText*> columns[] = {
             {"Numbers", &numbers},   {"Faces", &faces},         {"Dates", &dates},
             {"Accounts", &accounts}, {"Branches", &branches},   {"SubAccounts", &subAccounts},
             {"Batches", &batches},   {"Dealers", &dealers},     {"Curs", &curs},
