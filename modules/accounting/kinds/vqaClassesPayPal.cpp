@@ -9,6 +9,7 @@
 #include "core/session/vqeSessions.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/database/prmDBArrayText.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmmd5.h"
 #include "framework/params/pmpUtils.h"
@@ -136,7 +137,7 @@ std::vector<Int64> TPaypalPaymentsImporter::Execute() {
     const std::string text = pmpUtils::FileText(FFileName, true);
     size_t rows = 0;
     size_t header = 0;
-    TVouArrayText docs;
+    TprmDBArrayText docs;
     ppEachRow(text, [&](const std::vector<std::string_view>& vCells) {
         if (rows++ == 0) {
             header = vCells.size();
