@@ -7,6 +7,7 @@
 #include "modules/accounting/agent/vqaClassesWriter.h"
 #include "modules/accounting/records/vqacross.h"
 
+#include "framework/database/prmDBArrayText.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/sql/prmSQL.h"
@@ -399,7 +400,7 @@ std::vector<Int64> WritePayments(TAccAgent& vAgent, const std::vector<TPaymentIn
         std::vector<Int64> payIDs;
         std::vector<Int64> payJournals;
         {
-            TVouArrayText muniments, dates, fresh;
+            TprmDBArrayText muniments, dates, fresh;
             for (const size_t i : written) {
                 muniments.Key(vInfos[i].Mun);
                 dates.Stamp(vInfos[i].Date);
@@ -417,7 +418,7 @@ std::vector<Int64> WritePayments(TAccAgent& vAgent, const std::vector<TPaymentIn
                 throw Exception(rtl::Format("Cannot write the payments: %d ids for %d",
                                             {static_cast<Int64>(payIDs.size()), static_cast<Int64>(written.size())}));
         }
-        TVouArrayText payments, journals, refs, uids, muniments, moves, accounts, dealers, batches, incomes,
+        TprmDBArrayText payments, journals, refs, uids, muniments, moves, accounts, dealers, batches, incomes,
             commissions, dates, dueDates, curs, equs, values, cutRates, rates, debits, credits, docs, notes, branches,
             toBranches, subAccounts, groupNumbers, groupIDs, groupGuids;
         for (size_t w = 0; w < written.size(); ++w) {
@@ -452,7 +453,7 @@ std::vector<Int64> WritePayments(TAccAgent& vAgent, const std::vector<TPaymentIn
             groupGuids.Text(info.GroupGuid);
         }
         std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(sPayManySQL);
-        const std::pair<const char*, const TVouArrayText*> columns[] = {
+        const std::pair<const char*, const TprmDBArrayText*> columns[] = {
             {"IDs", &payments},           {"Journals", &journals},       {"Refs", &refs},
             {"UIDs", &uids},              {"Muniments", &muniments},     {"Moves", &moves},
             {"Accounts", &accounts},      {"Dealers", &dealers},         {"Batches", &batches},
