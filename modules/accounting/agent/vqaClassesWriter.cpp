@@ -19,8 +19,6 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <exception>
 #include <set>
 
@@ -231,101 +229,6 @@ TVouKeptCommand::~TVouKeptCommand() {
         FRun->Retire(std::move(FCommand));
     else
         FRun->GiveBack(FSQL, std::move(FCommand));
-}
-
-// ============================================================================
-// TVouArrayText
-// ============================================================================
-
-void TVouArrayText::Double(double Value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
-    Next().append(buffer, result.ptr);
-}
-
-namespace {
-
-void VouAppendNumber(std::string& vText, uint64_t vValue) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, vValue);
-    vText.append(digits, result.ptr);
-}
-
-// vValue in vWidth digits, zeros in front.
-void VouAppendPadded(std::string& vText, unsigned vValue, size_t vWidth) {
-    char digits[8];
-    for (size_t i = vWidth; i > 0; --i) {
-        digits[i - 1] = static_cast<char>('0' + vValue % 10);
-        vValue /= 10;
-    }
-    vText.append(digits, vWidth);
-}
-
-// "yyyy-mm-dd", with " hh:nn:ss.zzz" when vTime, as the formatter writes a
-// date of a four-digit year; another year is left to the formatter.
-void VouAppendDate(std::string& vText, TDateTime vValue, bool vTime) {
-    Word year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milliSecond = 0;
-    rtl::DecodeDateTime(vValue, year, month, day, hour, minute, second, milliSecond);
-    if (year < 1000 || year > 9999) {
-        vText += rtl::FormatDateTime(vTime ? "yyyy-mm-dd hh:nn:ss.zzz" : "yyyy-mm-dd", vValue,
-                                     rtl::InvariantFormatSettings());
-        return;
-    }
-    VouAppendPadded(vText, year, 4);
-    vText += '-';
-    VouAppendPadded(vText, month, 2);
-    vText += '-';
-    VouAppendPadded(vText, day, 2);
-    if (!vTime) return;
-    vText += ' ';
-    VouAppendPadded(vText, hour, 2);
-    vText += ':';
-    VouAppendPadded(vText, minute, 2);
-    vText += ':';
-    VouAppendPadded(vText, second, 2);
-    vText += '.';
-    VouAppendPadded(vText, milliSecond, 3);
-}
-
-} // namespace
-
-void TVouArrayText::Money(Currency Value) {
-    const Int64 raw = Value.Raw();
-    const uint64_t magnitude = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
-    std::string& text = Next();
-    if (raw < 0) text += '-';
-    VouAppendNumber(text, magnitude / 10000);
-    text += '.';
-    VouAppendPadded(text, static_cast<unsigned>(magnitude % 10000), 4);
-}
-
-void TVouArrayText::Date(TDateTime Value) {
-    if (Value == 0) return Null();
-    VouAppendDate(Next(), Value, false);
-}
-
-void TVouArrayText::Stamp(TDateTime Value) {
-    if (Value == 0) return Null();
-    VouAppendDate(Next(), Value, true);
-}
-
-void TVouArrayText::Quoted(std::string_view Value) {
-    std::string& text = Next();
-    text += '"';
-    size_t from = 0;
-    for (size_t i = 0; i < Value.size(); ++i)
-        if (Value[i] == '"' || Value[i] == '\\') {
-            text.append(Value.substr(from, i - from));
-            text += '\\';
-            from = i;
-        }
-    text.append(Value.substr(from));
-    text += '"';
-}
-
-std::string& TVouArrayText::Next() {
-    if (FText.size() > 1) FText += ',';
-    return FText;
 }
 
 // ============================================================================

@@ -97,45 +97,6 @@ struct TItmBand {
 using TItmBandArray = std::vector<TItmBand>;
 using PItmBand = TItmBand*;
 
-// Builds one array text of a bound parameter (PostgreSQL's array input
-// form) element by element: "{a,b,NULL}".
-class TVouArrayText {
-public:
-    void Null() { Next() += "NULL"; }
-    void Int(Int64 Value) { Next() += std::to_string(Value); }
-    // 0 is null, as key columns store no 0.
-    void Key(Int64 Value) {
-        if (Value == 0)
-            Null();
-        else
-            Int(Value);
-    }
-    // The shortest text that reads back as the same double.
-    void Double(double Value);
-    // An exact decimal's digits, never through a double.
-    void Decimal(const prmMoneyRate::TRateDecimal& Value) { Next() += prmMoneyRate::DecimalText(Value); }
-    // Exactly four decimals, never through a double.
-    void Money(Currency Value);
-    void Bool(bool Value) { Next() += Value ? "t" : "f"; }
-    // A date as yyyy-mm-dd; 0 is null.
-    void Date(TDateTime Value);
-    // A date and time to the millisecond; 0 is null.
-    void Stamp(TDateTime Value);
-    // Quoted, with quotes and backslashes escaped; an empty text is null.
-    void Text(std::string_view Value) {
-        if (Value.empty())
-            Null();
-        else
-            Quoted(Value);
-    }
-    std::string Done() const { return FText + "}"; }
-
-private:
-    void Quoted(std::string_view Value);
-    std::string& Next();
-    std::string FText = "{";
-};
-
 // The statements of a run of many new documents on one transaction (an
 // import): while a TVouKeptStatements of the transaction lives, the new
 // vouchers and payments written on it run from commands it keeps, each a

@@ -17,7 +17,6 @@
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
-#include "platform/rtl/rtlFormat.h"
 
 #include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
@@ -126,63 +125,6 @@ TEST(vqaVouWriter, ALineTakesItsBaseAmountsFromTheRateUnlessGivenAndSwapsSides) 
     band.Clear();
     EXPECT_TRUE(band.Note.empty());
     EXPECT_EQ(band.Account, 0);
-}
-
-TEST(vqaVouWriter, ArrayTextsWriteMoneyDatesStampsAndQuotedTexts) {
-    const TDateTime stamp = rtl::EncodeDate(2026, 2, 9) + rtl::EncodeTime(7, 5, 3, 42);
-    const struct {
-        const char* Name;
-        void (*Fill)(TVouArrayText&, TDateTime);
-        const char* Expected;
-    } cases[] = {
-        {"money at the range edges, four decimals, a minus in front",
-         [](TVouArrayText& a, TDateTime) {
-             a.Money(Money("922337203685477.5807"));
-             a.Money(Currency::FromRaw(-9223372036854775807LL - 1));
-             a.Money(Money("-0.05"));
-             a.Money(Currency());
-             a.Money(Money("1250.5"));
-         },
-         "{922337203685477.5807,-922337203685477.5808,-0.0500,0.0000,1250.5000}"},
-        {"dates of four-digit years, 0 as null",
-         [](TVouArrayText& a, TDateTime vStamp) {
-             a.Date(vStamp);
-             a.Date(rtl::EncodeDate(1000, 1, 1));
-             a.Date(rtl::EncodeDate(9999, 12, 31));
-             a.Date(0);
-         },
-         "{2026-02-09,1000-01-01,9999-12-31,NULL}"},
-        {"a date of a three-digit year as the formatter writes it",
-         [](TVouArrayText& a, TDateTime) { a.Date(rtl::EncodeDate(999, 3, 4)); },
-         nullptr},
-        {"stamps to the millisecond",
-         [](TVouArrayText& a, TDateTime vStamp) {
-             a.Stamp(vStamp);
-             a.Stamp(rtl::EncodeDate(2025, 12, 31) + rtl::EncodeTime(23, 59, 59, 999));
-             a.Stamp(rtl::EncodeDate(2026, 1, 1));
-             a.Stamp(0);
-         },
-         "{2026-02-09 07:05:03.042,2025-12-31 23:59:59.999,2026-01-01 00:00:00.000,NULL}"},
-        {"texts quoted, quotes and backslashes escaped, an empty one null",
-         [](TVouArrayText& a, TDateTime) {
-             a.Text("دفعة \"العميل\" رقم 7");
-             a.Text("C:\\كشف\\");
-             a.Text("\"\\\"");
-             a.Text("");
-             a.Text("plain");
-         },
-         "{\"دفعة \\\"العميل\\\" رقم 7\",\"C:\\\\كشف\\\\\",\"\\\"\\\\\\\"\",NULL,\"plain\"}"},
-    };
-    for (const auto& c : cases) {
-        TVouArrayText text;
-        c.Fill(text, stamp);
-        const std::string expected =
-            c.Expected != nullptr
-                ? std::string(c.Expected)
-                : "{" + rtl::FormatDateTime("yyyy-mm-dd", rtl::EncodeDate(999, 3, 4), rtl::InvariantFormatSettings()) +
-                      "}";
-        EXPECT_EQ(text.Done(), expected) << c.Name;
-    }
 }
 
 TEST(vqaVouWriter, RegisteringNumbersTheLinesAndGrowsBy255) {
