@@ -5,6 +5,7 @@
 #include "core/session/vqeHosters.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/database/prmDBArrayText.h"
 #include "framework/database/prmPostgre.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/params/pmpClassesPool.h"
@@ -293,29 +294,18 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
         [&](TkvcSQLTransaction& Transaction) {
             const std::vector<TkvPOP3Item> listed = client.UniqueIDs();
             if (listed.empty()) return;
-            std::string numbers = "{", ids = "{";
-            for (size_t i = 0; i < listed.size(); ++i) {
-                if (i > 0) {
-                    numbers += ',';
-                    ids += ',';
-                }
-                numbers += std::to_string(listed[i].Number);
-                ids += '"';
-                for (const char c : listed[i].UID) {
-                    if (c == '"' || c == '\\') ids += '\\';
-                    ids += c;
-                }
-                ids += '"';
+            TprmDBArrayText numbers, ids;
+            for (const TkvPOP3Item& item : listed) {
+                numbers.Int(item.Number);
+                ids.Text(item.UID, aetEmpty);
             }
-            numbers += "}";
-            ids += "}";
             std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(
                 "create temp table \"PopItems\"(\"PtmID\" integer primary key, \"PtmUID\" text) on commit drop");
             (void)command->Execute(false);
             command = Transaction.CreateCommand("insert into \"PopItems\" (\"PtmID\", \"PtmUID\") select * from "
                                                 "unnest(cast(?Numbers as integer[]), cast(?IDs as text[]))");
-            kvFields::WriteAsString(command->Param("Numbers"), numbers);
-            kvFields::WriteAsString(command->Param("IDs"), ids);
+            kvFields::WriteAsString(command->Param("Numbers"), numbers.Done());
+            kvFields::WriteAsString(command->Param("IDs"), ids.Done());
             (void)command->Execute(false);
             command = Transaction.CreateCommand(
                 "select p.\"PtmID\", p.\"PtmUID\" from \"PopItems\" p left join \"Emails\" e on "
