@@ -21,6 +21,7 @@
 #include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/database/prmDBArrayText.h"
 #include "framework/params/pmpClassesParams.h"
 
 #include "base/commons/kvFields.h"
@@ -173,9 +174,9 @@ struct ThtlDueRow {
 std::map<std::string, Int64> LockDues(TkvcSQLTransaction& vTR, const std::vector<ThtlDueRow>& vDues) {
     std::map<std::string, Int64> live;
     if (vDues.empty()) return live;
-    TStcSQLArray uids;
+    TprmDBArrayText uids;
     for (const ThtlDueRow& due : vDues)
-        uids.Text(due.Entry.UID, false);
+        uids.Text(due.Entry.UID, aetEmpty);
     std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
         "select \"BkenUID\", coalesce(\"BkenRefID\", 0) from \"BokEntries\" where \"BkenUID\" = any(cast(?UIDs as "
         "text[])) and \"BkenState\" = 0 order by \"BkenUID\" for update");
@@ -251,9 +252,9 @@ void WriteNewDueBills(TkvcSQLTransaction& vTR, ThtlBillContext& vContext, std::v
     }
     (void)TVouWriter::InsertMany(vTR, vouchers);
 
-    TStcSQLArray journals, parents;
-    TStcSQLArray uids, dueBills, kinds;
-    TStcSQLArray rooms, roomBills;
+    TprmDBArrayText journals, parents;
+    TprmDBArrayText uids, dueBills, kinds;
+    TprmDBArrayText rooms, roomBills;
     for (size_t i = 0; i < vNew.size(); ++i) {
         const ThtlDueBill& pending = vNew[i];
         const Int64 journal = pending.Writer->Journal();
@@ -261,7 +262,7 @@ void WriteNewDueBills(TkvcSQLTransaction& vTR, ThtlBillContext& vContext, std::v
             journals.Int(journal);
             parents.Int(pending.Due->BokJournal);
         }
-        uids.Text(pending.Due->Entry.UID, false);
+        uids.Text(pending.Due->Entry.UID, aetEmpty);
         dueBills.Int(ids[i]);
         kinds.Int(pending.Kind->ID());
         if (vDscRoom != 0 && pending.Due->Entry.Room != 0) {

@@ -11,74 +11,6 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 
-#include <charconv>
-#include <cmath>
-
-// ============================================================================
-// TStcSQLArray
-// ============================================================================
-
-std::string& TStcSQLArray::Next() {
-    if (FCount++ > 0) FText += ',';
-    return FText;
-}
-
-void TStcSQLArray::Null() {
-    Next() += "NULL";
-}
-
-void TStcSQLArray::Int(Int64 vValue) {
-    Next() += std::to_string(vValue);
-}
-
-void TStcSQLArray::Key(Int64 vValue) {
-    if (vValue == 0)
-        Null();
-    else
-        Int(vValue);
-}
-
-void TStcSQLArray::Double(double vValue) {
-    if (!std::isfinite(vValue)) throw Exception("Cannot write the number \"" + std::to_string(vValue) + "\" to a bill");
-    // A negative zero (a sign taken off nothing) reads as 0.
-    if (vValue == 0) vValue = 0;
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, vValue);
-    Next().append(buffer, result.ptr);
-}
-
-void TStcSQLArray::Money(Currency vValue) {
-    const Int64 raw = vValue.Raw();
-    const uint64_t magnitude = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
-    std::string& text = Next();
-    if (raw < 0) text += '-';
-    text += std::to_string(magnitude / 10000);
-    const std::string fraction = std::to_string(magnitude % 10000);
-    text += '.';
-    text.append(4 - fraction.size(), '0');
-    text += fraction;
-}
-
-void TStcSQLArray::Bool(bool vValue) {
-    Next() += vValue ? "t" : "f";
-}
-
-void TStcSQLArray::Date(TDateTime vValue) {
-    if (vValue == 0) return Null();
-    Next() += rtl::FormatDateTime("yyyy-mm-dd", vValue, rtl::InvariantFormatSettings());
-}
-
-void TStcSQLArray::Text(std::string_view vValue, bool vEmptyIsNull) {
-    if (vValue.empty() && vEmptyIsNull) return Null();
-    std::string& text = Next();
-    text += '"';
-    for (char c : vValue) {
-        if (c == '"' || c == '\\') text += '\\';
-        text += c;
-    }
-    text += '"';
-}
-
 // ============================================================================
 // TStcBoundRows
 // ============================================================================
@@ -86,7 +18,7 @@ void TStcSQLArray::Text(std::string_view vValue, bool vEmptyIsNull) {
 TStcBoundRows::TStcBoundRows(std::string vSQL, std::vector<std::string> vParams) : FSQL(std::move(vSQL)) {
     FColumns.reserve(vParams.size());
     for (std::string& name : vParams)
-        FColumns.emplace_back(std::move(name), TStcSQLArray());
+        FColumns.emplace_back(std::move(name), TprmDBArrayText());
 }
 
 void TStcBoundRows::SetScalar(std::string vName, std::string vValue) {
@@ -213,14 +145,14 @@ size_t stcClasses::BindBandAmounts(TStcBoundRows& vRows, size_t vFirst, const TB
     vRows.Column(c++).Key(vBand.Category);
     vRows.Column(c++).Key(vBand.Variety);
     vRows.Column(c++).Money(vBand.Qnt);
-    vRows.Column(c++).Double(vBand.UntSize);
-    vRows.Column(c++).Double(vBand.Price);
-    vRows.Column(c++).Double(vBand.TaxRate);
+    vRows.Column(c++).Double(vBand.UntSize, adFinite);
+    vRows.Column(c++).Double(vBand.Price, adFinite);
+    vRows.Column(c++).Double(vBand.TaxRate, adFinite);
     vRows.Column(c++).Money(vBand.Tax);
-    vRows.Column(c++).Double(vBand.DiscountRate);
-    vRows.Column(c++).Double(vBand.Discount);
-    vRows.Column(c++).Double(vBand.IncrementRate);
-    vRows.Column(c++).Double(vBand.Increment);
+    vRows.Column(c++).Double(vBand.DiscountRate, adFinite);
+    vRows.Column(c++).Double(vBand.Discount, adFinite);
+    vRows.Column(c++).Double(vBand.IncrementRate, adFinite);
+    vRows.Column(c++).Double(vBand.Increment, adFinite);
     vRows.Column(c++).Money(vBand.Factor);
     vRows.Column(c++).Money(vSumFactor);
     return c;
@@ -258,7 +190,7 @@ std::unique_ptr<TStcBoundRows> TDescriptorsBuffer::DoInitBuffer() const {
 void TDescriptorsBuffer::DoWriteItem(TStcBoundRows& vRows, Int64 /*vBill*/, const TDscBufferItem& vItem) const {
     vRows.Column(0).Int(vItem.FNumber);
     vRows.Column(1).Int(vItem.FDsc);
-    vRows.Column(2).Text(vItem.FValue, false);
+    vRows.Column(2).Text(vItem.FValue, aetEmpty);
 }
 
 void TTaxesBuffer::RegisterTax(Integer vNumber, Integer vTax, Currency vRate, Currency vValue) {
@@ -417,8 +349,8 @@ void TAutoProdsBuffer::DoWriteItem(TStcBoundRows& vRows, Int64 /*vBill*/, const 
     vRows.Column(11).Money(vItem.FPrice);
     vRows.Column(12).Money(vItem.FTaxRate);
     vRows.Column(13).Money(vItem.FTax);
-    vRows.Column(14).Double(vItem.FDiscountRate.ToDouble());
+    vRows.Column(14).Double(vItem.FDiscountRate.ToDouble(), adFinite);
     vRows.Column(15).Money(vItem.FDiscount);
-    vRows.Column(16).Double(vItem.FIncrementRate.ToDouble());
+    vRows.Column(16).Double(vItem.FIncrementRate.ToDouble(), adFinite);
     vRows.Column(17).Money(vItem.FIncrement);
 }

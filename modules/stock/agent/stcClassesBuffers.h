@@ -17,11 +17,12 @@
 // one round trip. WriteData refuses a statement that stored fewer rows than
 // it sent. A buffer is not emptied by WriteData: a writer writes each once.
 //
-// TStcSQLArray is the array text of one bound column (PostgreSQL's array
-// input form), shared with the bill writer's lines statement.
+// A bound column's array text is a TprmDBArrayText; numbers that are not
+// finite are refused and a negative zero is written as 0 (adFinite).
 //
 // Main thread only; a buffer belongs to the one writer that made it.
 
+#include "framework/database/prmDBArrayText.h"
 #include "framework/objects/prmClassesRoot.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -39,33 +40,6 @@ class TkvcSQLCommand;
 class TkvcSQLTransaction;
 struct TBtmBand;
 
-// One array parameter in PostgreSQL's array input form: "{1,NULL,\"a b\"}".
-class TStcSQLArray {
-public:
-    void Null();
-    void Int(Int64 vValue);
-    // 0 is null: key columns hold no 0.
-    void Key(Int64 vValue);
-    // The shortest text that reads back as the same double.
-    void Double(double vValue);
-    // Exactly the four decimals, never through a double.
-    void Money(Currency vValue);
-    void Bool(bool vValue);
-    // A date (its day) as yyyy-mm-dd; 0 is null.
-    void Date(TDateTime vValue);
-    // Quoted with quotes and backslashes escaped; an empty text is null
-    // unless vEmptyIsNull is false.
-    void Text(std::string_view vValue, bool vEmptyIsNull = true);
-    Int64 Count() const { return FCount; }
-    // The whole array text.
-    std::string Done() const { return FText + "}"; }
-
-private:
-    std::string& Next();
-    std::string FText = "{";
-    Int64 FCount = 0;
-};
-
 // A statement that inserts rows from bound column arrays: its text with one
 // parameter per column, and the arrays.
 class TStcBoundRows {
@@ -74,7 +48,7 @@ public:
     TStcBoundRows(std::string vSQL, std::vector<std::string> vParams);
 
     const std::string& SQL() const { return FSQL; }
-    TStcSQLArray& Column(size_t vIndex) { return FColumns.at(vIndex).second; }
+    TprmDBArrayText& Column(size_t vIndex) { return FColumns.at(vIndex).second; }
     // Items added (NextRow once per item).
     Int64 RowCount() const { return FRows; }
     void NextRow() { ++FRows; }
@@ -97,7 +71,7 @@ public:
 
 private:
     std::string FSQL;
-    std::vector<std::pair<std::string, TStcSQLArray>> FColumns;
+    std::vector<std::pair<std::string, TprmDBArrayText>> FColumns;
     std::vector<std::pair<std::string, std::string>> FScalars;
     Int64 FRows = 0;
 };

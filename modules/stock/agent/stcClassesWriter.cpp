@@ -87,7 +87,7 @@ size_t WriterLineValues(TStcBoundRows& vRows, const TBtmBand& vBand, Currency vS
     vRows.Column(c++).Key(vBand.Batch);
     vRows.Column(c++).Key(vBand.Warehouse);
     vRows.Column(c++).Key(vBand.Cur);
-    vRows.Column(c++).Double(vBand.Equ);
+    vRows.Column(c++).Double(vBand.Equ, adFinite);
     c = stcClasses::BindBandAmounts(vRows, c, vBand, vSumFactor);
     const Currency total = vBand.CurTotal();
     vRows.Column(c++).Money(total);
@@ -484,7 +484,7 @@ std::vector<Int64> TBilWriter::InsertMany(TkvcSQLTransaction& vTR, const std::ve
         headers.Column(c++).Money(curDebit);
         headers.Column(c++).Money(curCredit);
         key(writer->Cur());
-        headers.Column(c++).Double(writer->Equ());
+        headers.Column(c++).Double(writer->Equ(), adFinite);
         headers.Column(c++).Money(WriterBase(curDebit, writer->Equ()));
         headers.Column(c++).Money(WriterBase(curCredit, writer->Equ()));
         headers.Column(c++).Money(writer->Discount());
