@@ -403,14 +403,6 @@ void TordBaseGrid::DoReadSerials(Int64 vID, const std::shared_ptr<IMiscParams>& 
 
 // ---------------------------------------------------------------- writing
 
-void TordBaseGrid::DoNeedDeleteItems(Int64 vID, bool& vNeed) {
-    TordDBGrid::DoNeedDeleteItems(vID, vNeed);
-    // The form's post writes the new header and its lines in one
-    // transaction, under an id no row had: the lines start empty.
-    if (const TprmDBForm* form = ParentDBForm(); form != nullptr && form->DBState() == dbsNew && form->ID() == vID)
-        vNeed = false;
-}
-
 void TordBaseGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
     TkvcSQLTransaction& transaction = RequireWritable();
     const TBilInfo info = ordClasses::GetOrdInfo(vParams ? vParams : prmClasses::MakeParams());

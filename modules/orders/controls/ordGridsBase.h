@@ -142,9 +142,6 @@ protected:
     void DoMunimentChanged() override;
     void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
     void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
-    // An order its form is inserting has no stored lines: none to lock,
-    // compare or delete before its lines are written.
-    void DoNeedDeleteItems(Int64 vID, bool& vNeed) override;
     // The stock base's checks, then a tax of the lines without a tax account.
     void DoInitPostValidators() override;
     void ActiveToBand(TBtmBand& vBand) override;

@@ -391,11 +391,13 @@ void TstcMunimentForm::ProcessAgenda(bool vNew) {
     const Integer email = vNew ? kind->NewEmailTemplate() : kind->EditEmailTemplate();
     const Integer sms = vNew ? kind->NewSMSTemplate() : kind->EditSMSTemplate();
     const bool autoSend = kind->AutoSend();
-    const Int64 voucher = vqaClasses::VouExistsID(*agent, kindID, ID());
-    if (voucher != 0) {
+    // The voucher is looked up only when an e-mail or an SMS has a template
+    // to go out with (an e-mail needs an account too).
+    const bool mails = account != 0 && email != 0;
+    if (const Int64 voucher = mails || sms != 0 ? vqaClasses::VouExistsID(*agent, kindID, ID()) : 0; voucher != 0) {
         // Read before sending: queueing may reload the session's kinds.
-        vqaClasses::SendEmails(*agent, kindID, ID(), voucher, account, email);
-        vqaClasses::SendSMS(*agent, kindID, ID(), voucher, sms);
+        if (mails) vqaClasses::SendEmails(*agent, kindID, ID(), voucher, account, email);
+        if (sms != 0) vqaClasses::SendSMS(*agent, kindID, ID(), voucher, sms);
     }
     // A locked bill of a kind that sends itself goes to the customer's phones.
     if (autoSend && JurIsLocked())

@@ -6,6 +6,7 @@
 #include "modules/stock/grids/stcGridsSerials.h"
 
 #include "framework/dbcontrols/prmDBColumns.h"
+#include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
@@ -200,6 +201,14 @@ TkvcSQLTransaction& TstcLinesBaseGrid::RequireWritable() {
         throw Exception("Cannot write the lines of \"" + Name() + "\": the grid has no transaction");
     if (MatClasses() == nullptr) throw Exception("Cannot write the lines of \"" + Name() + "\": the grid is not bound");
     return *transaction;
+}
+
+void TstcLinesBaseGrid::DoNeedDeleteItems(Int64 vID, bool& vNeed) {
+    TstcBaseGrid::DoNeedDeleteItems(vID, vNeed);
+    // The form's post writes the new header and its lines in one
+    // transaction, under an id no row had: the lines start empty.
+    if (const TprmDBForm* form = ParentDBForm(); form != nullptr && form->DBState() == dbsNew && form->ID() == vID)
+        vNeed = false;
 }
 
 void TstcLinesBaseGrid::SetWriterHeader(TCustomBilWriter& vWriter, const TBilInfo& vInfo) {

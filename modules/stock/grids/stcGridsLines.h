@@ -79,6 +79,10 @@ protected:
     // The grid's transaction; refuses, naming the grid, to write without one
     // or before the grid is bound.
     TkvcSQLTransaction& RequireWritable();
+    // A bill or order its form is inserting has no stored lines: none to
+    // lock, compare or delete before its lines are written. Once posted and
+    // read back, its lines are guarded for the next save as any saved one's.
+    void DoNeedDeleteItems(Int64 vID, bool& vNeed) override;
     // The header both writers share: the kind, account, journal, branches,
     // sub-account, dealer, warehouse, date, currency and rate, discount,
     // material and raw accounts, note and document.

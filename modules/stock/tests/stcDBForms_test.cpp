@@ -17,11 +17,14 @@
 
 #include "modules/accounting/kinds/vqaClassesKinds.h"
 
+#include "modules/agenda/agnClasses.h"
+
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
 #include "core/screens/vqeDBCtrls.h"
 
+#include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesOptions.h"
@@ -30,6 +33,7 @@
 #include "framework/engines/tests/prmShippedLanguage.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmUtilsMoney.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
@@ -183,6 +187,17 @@ public:
             if (vLines[i].Price != nullptr) Type(grid, grid.PriceCol, row, vLines[i].Price);
         }
     }
+    // Posts; what the post's refusal said, empty when it raised none.
+    std::string Refusal(TbfBillForm& vForm) {
+        std::string said;
+        try {
+            vForm.Post();
+        } catch (const std::exception& e) {
+            said = e.what();
+        }
+        prmdbformtest::Drain();
+        return said;
+    }
     // Posts; the saved bill's id, 0 when it was not saved.
     Int64 Post(TbfBillForm& vForm) {
         vForm.Post();
@@ -311,13 +326,7 @@ TEST_F(TstcDBFormsTest, ARefusedSaveLeavesTheBillSavableAndTheNextSaveStoresIt) 
         "bf_refuse_locked()");
     TbfBillForm* form = Open(stctest::bgSale);
     Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
-    std::string refusal;
-    try {
-        form->Post();
-    } catch (const std::exception& e) {
-        refusal = e.what();
-    }
-    prmdbformtest::Drain();
+    const std::string refusal = Refusal(*form);
     EXPECT_NE(refusal.find("الحساب 501 مقفل"), std::string::npos) << refusal;
     ASSERT_EQ(form->DBState(), dbsNew);
     EXPECT_EQ(form->Journal(), 0) << "the journal of the rolled-back insert is gone";
@@ -390,13 +399,7 @@ TEST_F(TstcDBFormsTest, ADatabasesRefusalOfASaveIsToldInTheUsersLanguage) {
             runAll(refusal.Rule);
             TbfBillForm* form = Open(stctest::bgSale);
             Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
-            std::string shown;
-            try {
-                form->Post();
-            } catch (const std::exception& e) {
-                shown = e.what();
-            }
-            prmdbformtest::Drain();
+            const std::string shown = Refusal(*form);
             EXPECT_EQ(shown, std::string(language) == "Arabic" ? refusal.Arabic : refusal.English);
             EXPECT_EQ(log->CountOf("refused: Postgre command: ERROR:"), 1) << ::testing::PrintToString(log->Lines);
             log->Lines.clear();
@@ -446,6 +449,108 @@ TEST_F(TstcDBFormsTest, TheAdministratorEditsASavedBillOnTheForm) {
     EXPECT_TRUE(save->Enabled());
     EXPECT_EQ(Post(*form), bill) << Joined(Messages->Shown);
     EXPECT_EQ(Sql("select \"BilCurCredit\" from \"Bills\" where \"BilID\" = " + std::to_string(bill)), "270.0000");
+}
+
+// A new bill's lines have nothing stored to guard before its post, and its
+// post deletes none; once posted and shown, they are guarded as any saved
+// bill's: a line another user changed since refuses the next save, which
+// leaves his change.
+TEST_F(TstcDBFormsTest, ANewBillPostedOnTheFormGuardsItsLinesForTheNextSave) {
+    // Every delete statement on the lines, whether or not it finds a row.
+    Run("create table bf_line_deletes (n integer)");
+    Run("create function bf_count_line_deletes() returns trigger language plpgsql as $$ begin insert into "
+        "bf_line_deletes values (1); return null; end $$");
+    Run("create trigger bf_count_line_deletes before delete on \"BilItems\" for each statement execute function "
+        "bf_count_line_deletes()");
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    const std::string id = std::to_string(bill);
+    const std::string lines = "select string_agg(\"BtmElement\" || 'x' || trim_scale(\"BtmCredit\") || ':' || "
+                              "coalesce(\"BtmNote\", ''), ' ' order by \"BtmNumber\") from \"BilItems\" where "
+                              "\"BtmMaster\" = " + id;
+    EXPECT_EQ(Sql(lines), "4x2: 3x3:");
+    EXPECT_EQ(Sql("select count(*) from bf_line_deletes"), "0") << "a new bill's post deletes no line";
+
+    Run("update \"BilItems\" set \"BtmNote\" = 'غيّره مستخدم آخر' where \"BtmMaster\" = " + id +
+        " and \"BtmNumber\" = 0");
+    Messages->Shown.clear();
+    Type(*form->Grid, form->Grid->QntCol, 1, "4");
+    prmdbformtest::Drain();
+    ASSERT_EQ(form->DBState(), dbsEdit) << Joined(Messages->Shown);
+    const std::string told = Refusal(*form) + Joined(Messages->Shown);
+    EXPECT_NE(form->DBState(), dbsBrowse) << "the save is refused";
+    EXPECT_NE(told.find(prmDBCtrls::RecordChangedText()), std::string::npos) << told;
+    EXPECT_EQ(Sql(lines), "4x2:غيّره مستخدم آخر 3x3:");
+    EXPECT_EQ(Sql("select \"BilCurCredit\" from \"Bills\" where \"BilID\" = " + id), "260.0000");
+}
+
+// A saved bill tells the contacts of its voucher through the agenda with the
+// kind's templates, those of a new bill on its first save and those of an
+// edited one after: an SMS to each phone, an e-mail from the kind's account
+// to each address; a kind without templates queues nothing.
+TEST_F(TstcDBFormsTest, ASavedBillTellsItsCustomerWithTheKindsTemplatesOfANewThenOfAnEditedBill) {
+    ASSERT_NE(agnAgent(), nullptr);
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscTypeName\", \"DscSubTypeName\", "
+        "\"DscGuids\") values (31, 'الجوال', 0, 'Text', 'Phone', '{Accounts}'), (32, 'البريد', 0, 'Text', 'Email', "
+        "'{Accounts}')");
+    Run("update \"Accounts\" set \"AccIsContact\" = true where \"ElmID\" = 501");
+    Run("insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+        "\"DscdValue\") values ('Elements', 0, 501, 0, 31, '0551234567'), ('Elements', 0, 501, 1, 31, '0559876543'), "
+        "('Elements', 0, 501, 2, 32, 'noor@example.com')");
+    Run("insert into \"HTMLTemplates\" (\"HtplID\", \"HtplName\", \"HtplBody\") values (5, 'فاتورة جديدة', 'جديدة "
+        "%MunName% #%ID%: %Value%'), (6, 'فاتورة معدلة', 'معدلة #%ID%: %Value%'), (7, 'فاتورتكم', '<p>%Account%: "
+        "%Value%</p>')");
+    Run("insert into \"EmailAccounts\" (\"ElaID\", \"ElaName\", \"ElaEmail\") values (7, 'المبيعات', "
+        "'sales@example.org')");
+    Run("insert into \"UserEmails\" (\"UemlUser\", \"UemlAccount\", \"UemlNumber\") select \"ElmID\", 7, 0 from "
+        "\"Users\" where \"UsrLoginName\" = '" + std::string(vqetest::sAdminName) + "'");
+    // Saved: the agenda's queueing may read the session's kinds again.
+    const auto setTemplates = [this](Integer vNewSMS, Integer vEditSMS, Integer vAccount, Integer vNewEmail) {
+        TstcBaseBillMuniment* kind = Kind(stctest::bgSale);
+        ASSERT_NE(kind, nullptr);
+        kind->SetNewSMSTemplate(vNewSMS);
+        kind->SetEditSMSTemplate(vEditSMS);
+        kind->SetEmailAccount(vAccount);
+        kind->SetNewEmailTemplate(vNewEmail);
+        kind->SetEditEmailTemplate(0);
+        kind->Save();
+    };
+    setTemplates(5, 6, 7, 7);
+    const std::string smss = "select coalesce(string_agg(concat_ws('|', \"SmsNumber\", \"SmsContact\", "
+                             "\"SmsRefMuniment\", \"SmsRefID\", \"SmsRefData\", \"SmsMessage\"), E'\\n' order by "
+                             "\"SmsID\"), '') from \"SMSs\"";
+    const std::string emails = "select coalesce(string_agg(concat_ws('|', \"EmlAddress\", \"EmlSubject\", "
+                               "\"EmlBody\"), E'\\n' order by \"DocID\"), '') from \"viewEmails\"";
+
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    const std::string id = std::to_string(bill);
+    const std::string voucher =
+        Sql("select \"VouID\" from \"Vouchers\" where \"VouMuniment\" = 41 and \"VouRefID\" = " + id);
+    const std::string refs = "501|41|" + id + "|" + voucher + "|";
+    const std::string newText = "جديدة فاتورة مبيعات #" + id + ": " + prmUtils::MoneyToStr(stctest::WriterMoney("260"));
+    EXPECT_EQ(Sql(smss), "0551234567|" + refs + newText + "\n0559876543|" + refs + newText);
+    EXPECT_EQ(Sql(emails), "noor@example.com|فاتورتكم|<p>شركة النور للتجارة: " +
+                               prmUtils::MoneyToStr(stctest::WriterMoney("260")) + "</p>");
+
+    Type(*form->Grid, form->Grid->QntCol, 1, "4");
+    prmdbformtest::Drain();
+    ASSERT_EQ(Post(*form), bill) << Joined(Messages->Shown);
+    const std::string editText = "معدلة #" + id + ": " + prmUtils::MoneyToStr(stctest::WriterMoney("270"));
+    EXPECT_EQ(Sql(smss), "0551234567|" + refs + newText + "\n0559876543|" + refs + newText + "\n0551234567|" + refs +
+                             editText + "\n0559876543|" + refs + editText);
+    EXPECT_EQ(Sql("select count(*) from \"viewEmails\""), "1") << "no e-mail template of an edited bill";
+
+    setTemplates(0, 0, 7, 0);
+    Type(*form->Grid, form->Grid->QntCol, 1, "5");
+    prmdbformtest::Drain();
+    ASSERT_EQ(Post(*form), bill) << Joined(Messages->Shown);
+    EXPECT_EQ(Sql("select count(*) from \"SMSs\""), "4");
+    EXPECT_EQ(Sql("select count(*) from \"viewEmails\""), "1");
 }
 
 TEST_F(TstcDBFormsTest, ASavedSaleOnTheFormInBothReadingDirections) {
@@ -561,13 +666,7 @@ TEST_F(TstcDBFormsTest, ASalePaidInTheBillTakesItsCashIntoACashBoxOrIsRefusedWho
             for (const auto& refusal : refusals) {
                 SCOPED_TRACE(refusal.Language);
                 const prmlangtest::TShippedLanguage store(refusal.Language);
-                std::string shown;
-                try {
-                    form->Post();
-                } catch (const std::exception& e) {
-                    shown = e.what();
-                }
-                prmdbformtest::Drain();
+                const std::string shown = Refusal(*form);
                 EXPECT_EQ(shown, refusal.Message);
                 EXPECT_EQ(form->DBState(), dbsNew) << "the bill stays on the screen";
                 EXPECT_EQ(form->AccEdit.Text(), "501");
