@@ -331,12 +331,12 @@ bool payVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentInfo& vI
 }
 
 // The ids of the payments in the order of their arrays, and the journals of
-// those written without one, made together as the payments' insert would
-// make one a payment (fnAccNewJournal): its kind, the payment's id as
-// JurRefID, its date (today's for none), the next number of its kind's
-// counter in the payments' order, and the counter moved once a kind by the
-// numbers given (left to the insert, the counter's row would be updated once
-// a payment, each update reading past every version of the row the
+// those written without one, made by the schema's fnAccNewJournals as the
+// payments' insert would make one a payment (fnAccNewJournal): its kind, the
+// payment's id as JurRefID, its date (today's for none), the next number of
+// its kind's counter in the payments' order, and the counter moved once a
+// kind (left to the insert, the counter's row would be updated once a
+// payment, each update reading past every version of the row the
 // transaction had made before it). The ids are taken in the arrays' order
 // (the sequence evaluated after the sort), as the insert's default takes
 // them; the journals are made in that order, so their ids follow it too. One
@@ -344,15 +344,13 @@ bool payVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentInfo& vI
 constexpr const char* sPayJournalsSQL =
     "with u as (select * from unnest(cast(?Muniments as integer[]), cast(?Dates as timestamp[]), "
     "cast(?Fresh as boolean[])) with ordinality as u(mun, d, fresh, n)),\r\n"
-    "k as (select u.mun, count(*)::integer as cnt from u where u.fresh and u.mun is not null group by u.mun),\r\n"
-    "c as (update \"Muniments\" m set \"MunNumber\" = coalesce(m.\"MunNumber\", 0) + k.cnt from k "
-    "where m.\"MunID\" = k.mun returning m.\"MunID\" as mun, m.\"MunNumber\" - k.cnt as base),\r\n"
     "p as (select nextval(cast('SeqPayID' as regclass)) as id, u.* from u order by u.n),\r\n"
-    "j as (insert into \"Journals\" (\"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\", \"JurParent\")\r\n"
-    "select p.mun, p.id, coalesce(p.d, date_trunc('day', now())), c.base + row_number() over (partition by p.mun "
-    "order by p.n), 0 from p left join c on c.mun = p.mun where p.fresh order by p.n\r\n"
-    "returning \"JurID\", \"JurRefID\")\r\n"
-    "select p.id as \"PayID\", j.\"JurID\" as \"Journal\" from p left join j on j.\"JurRefID\" = p.id order by p.n";
+    "f as (select p.n, p.mun, p.id, p.d, row_number() over (order by p.n) as k from p where p.fresh),\r\n"
+    "j as (select j.jur, j.k from fnAccNewJournals(array(select f.mun from f order by f.n), "
+    "array(select f.id from f order by f.n), array(select f.d from f order by f.n), null, null) "
+    "with ordinality as j(jur, k))\r\n"
+    "select p.id as \"PayID\", j.jur as \"Journal\" from p left join f on f.n = p.n left join j on j.k = f.k "
+    "order by p.n";
 
 // The payments' columns in the order of their insert; each a bound array.
 constexpr const char* sPayManySQL =

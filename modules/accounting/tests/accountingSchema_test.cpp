@@ -51,6 +51,8 @@ const vqetest::TSchemaObject kLedgerObjects[] = {
     {"v", "viewPayAudits"},   {"f", "fnaccauditrow"},   {"f", "fnacccontactelements"},
     // Every voucher balances at its commit.
     {"f", "fnaccvoucherbalanced"},
+    // The journals of many documents in one statement, by the rules of one.
+    {"f", "fnaccnewjournals"}, {"f", "fnaccjournalnumber"},
 };
 
 // A firm database, logged in as user 7, with the accounts 3 ("الصندوق") and
@@ -272,6 +274,89 @@ TEST(AccountingSchema, DocumentInsertsCreateAndReturnTheirJournalAndNumber) {
                      "'|' || \"CexgCredit\""),
               "true|true|375.0000|375.0000");
     EXPECT_EQ(db.Sql("insert into \"CurExchanges\" (\"CexgUID\") values ('o''key') returning \"CexgUID\""), "o'key");
+}
+
+// The journals of many documents made in one statement (fnAccNewJournals)
+// are the journals each would get from the insert of one (fnAccNewJournal)
+// in the same order: kind, reference, date (today's for none), number and
+// parent; the documents' own numbers that are numbers kept and the counter
+// moved past them, a number text that is no number giving none, the others
+// numbered on from their kind's counter; the ids returned in the arrays'
+// order and each counter where the documents one by one leave it.
+TEST(AccountingSchema, ManyDocumentsJournalsInOneStatementAreTheJournalsEachWouldGetAlone) {
+    KV_REQUIRE_PG();
+    TLedgerFirm db;
+    ASSERT_TRUE(db.Made);
+    db.Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\") values (13, 'سند قبض', 41), "
+           "(14, 'سند صرف', 0)");
+    db.Sql("select setval('SeqJurID', 4294967296)");
+    struct TJournalsCase {
+        const char* Name;
+        const char* Muniments; // arrays' texts
+        const char* Numbers;
+        const char* Numbered; // the journals' numbers in the arrays' order
+        const char* Counters; // kinds 1, 13, 14 after them (a counter of none is kept as 0)
+    };
+    const TJournalsCase cases[] = {
+        {"own numbers among the counter's", "{13,13,13,13,13,13}", R"({"","57","ص-٧",""," 50 ",""})",
+         "42,57,-,58,50,59", "1=0,13=59,14=0"},
+        {"an own number below the counter", "{13,13,13}", R"({"7","",""})", "7,42,43", "1=0,13=43,14=0"},
+        {"kinds mixed, a kind without a counter's row, none", "{14,1,13,14,null,99,1}", R"({"","","","3","","","1234567890"})",
+         "1,1,42,3,-,-,-", "1=1,13=42,14=3"},
+        {"numbers only", "{1,1}", R"({"0","999999999"})", "0,999999999", "1=999999999,13=41,14=0"},
+        {"no documents", "{}", "{}", "", "1=0,13=41,14=0"},
+    };
+    const auto reset = [&db] {
+        db.Run("delete from \"Journals\"");
+        db.Run("update \"Muniments\" set \"MunNumber\" = case \"MunID\" when 13 then 41 else 0 end");
+    };
+    const auto journals = [&db] {
+        return db.Sql("select string_agg(concat_ws('|', \"JurMuniment\", \"JurRefID\", \"JurDate\", "
+                      "coalesce(\"JurMunNumber\"::text, '-'), \"JurParent\"), ';' order by \"JurID\") from "
+                      "\"Journals\"") +
+               " " +
+               db.Sql("select string_agg(\"MunID\" || '=' || coalesce(\"MunNumber\"::text, '-'), ',' order by "
+                      "\"MunID\") from \"Muniments\"");
+    };
+    for (const TJournalsCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Ids past 32 bits, a date of none and a parent of none among them.
+        const std::string arrays =
+            std::string("select m.mun, 8589934592 + m.n as ref, case when m.n % 3 = 0 then null else timestamp "
+                        "'2026-02-28 13:45:10' + m.n * interval '1 day' end as d, x.num, case when m.n % 2 = 0 "
+                        "then null else 7000000000 + m.n end as parent, m.n from unnest('") +
+            c.Muniments + "'::integer[]) with ordinality m(mun, n) join unnest('" + c.Numbers +
+            "'::text[]) with ordinality x(num, n) on x.n = m.n";
+        reset();
+        db.Run("select fnAccNewJournal(a.mun, a.ref, a.d, a.num, a.parent) from (" + arrays +
+               ") a order by a.n");
+        const std::string alone = journals();
+        reset();
+        // The journals a statement makes are seen by the statements after it.
+        const std::string ids = db.Sql(
+            "select coalesce(string_agg(r.id::text, ',' order by r.k), '') from fnAccNewJournals((select "
+            "array_agg(mun order by n) from (" +
+            arrays + ") a), (select array_agg(ref order by n) from (" + arrays +
+            ") a), (select array_agg(d order by n) from (" + arrays + ") a), (select array_agg(num order by n) from (" +
+            arrays + ") a), (select array_agg(parent order by n) from (" + arrays +
+            ") a)) with ordinality r(id, k)");
+        EXPECT_EQ(db.Sql("select coalesce(string_agg(coalesce(j.\"JurMunNumber\"::text, '-'), ',' order by r.k), '') "
+                         "from unnest('{" + ids + "}'::bigint[]) with ordinality r(id, k) join \"Journals\" j on "
+                         "j.\"JurID\" = r.id where j.\"JurRefID\" = 8589934592 + r.k"),
+                  c.Numbered)
+            << "each id returned in its document's place";
+        const std::string together = journals();
+        EXPECT_EQ(together, alone);
+        EXPECT_EQ(together.substr(together.rfind(' ') + 1), c.Counters);
+    }
+    // Arrays of no value past their end give none.
+    reset();
+    const std::string two = db.Sql("select string_agg(r.id::text, ',') from fnAccNewJournals('{13,13}', '{5}', null, "
+                                   "null, null) r(id)");
+    EXPECT_EQ(db.Sql("select string_agg(concat_ws('|', \"JurMuniment\", \"JurRefID\", \"JurDate\" = "
+                     "date_trunc('day', now()), \"JurMunNumber\", \"JurParent\"), ';' order by \"JurID\") from "
+                     "unnest('{" + two + "}'::bigint[]) r(id) join \"Journals\" on \"JurID\" = r.id"),
+              "13|5|t|42|0;13|t|43|0");
 }
 
 // Lines post to the totals of their accounts in money, held vouchers' lines

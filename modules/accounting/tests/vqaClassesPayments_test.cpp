@@ -9,6 +9,8 @@
 #include "modules/accounting/kinds/vqaClassesLookups.h"
 #include "modules/accounting/tests/vqaTestSession.h"
 
+#include "framework/database/PGScriptor.h"
+
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
 
@@ -444,4 +446,56 @@ TEST_F(TvqaPaymentsTest, PaymentsWrittenTogetherStoreWhatEachWrittenAloneStores)
     infos[2].AccBenefit = 0;
     EXPECT_THROW((void)vqaClasses::WritePayments(*agent, infos), EprmException);
     EXPECT_EQ(Sql("select count(*) from \"Payments\""), "0");
+}
+
+// A firm made by the previous accounting version has the journal function of
+// one document only: its next start brings the journals of many in one
+// statement, which the payments written together then take, numbered on from
+// the kind's counter as before.
+TEST_F(TvqaPaymentsTest, AFirmOfThePreviousVersionGetsTheJournalsOfManyDocumentsAtItsStart) {
+    Exec("drop function fnAccNewJournals(integer[], bigint[], timestamp[], text[], bigint[])");
+    Exec(R"(create or replace function fnAccNewJournal(vMuniment integer, vRefID bigint, vDate timestamp,
+              vNumber text, vParent bigint) returns bigint as $$
+            declare
+              aNumber integer;
+              aID bigint;
+            begin
+              if coalesce(trim(vNumber), '') ~ '^[0-9]{1,9}$' then
+                aNumber = trim(vNumber)::integer;
+                update "Muniments" set "MunNumber" = greatest(coalesce("MunNumber", 0), aNumber) where "MunID" = vMuniment;
+              elseif coalesce(trim(vNumber), '') = '' and vMuniment is not null then
+                update "Muniments" set "MunNumber" = coalesce("MunNumber", 0) + 1 where "MunID" = vMuniment
+                returning "MunNumber" into aNumber;
+              end if;
+              insert into "Journals" ("JurMuniment", "JurRefID", "JurDate", "JurMunNumber", "JurParent")
+              values (vMuniment, vRefID, coalesce(vDate, date_trunc('day', now())), aNumber, coalesce(vParent, 0))
+              returning "JurID" into aID;
+              return aID;
+            end;
+            $$ language plpgsql)");
+    Exec("drop function fnAccJournalNumber(text)");
+    const int version = std::stoi(Sql("select \"GudVersion\" from \"Guids\" where \"GudClassGuid\" = 'Database' "
+                                      "and \"GudName\" = 'Ledgerwise'"));
+    Exec("update \"Guids\" set \"GudVersion\" = " + std::to_string(version - 1) +
+         " where \"GudClassGuid\" = 'Database' and \"GudName\" = 'Ledgerwise'");
+    Exec("update \"Muniments\" set \"MunNumber\" = 41 where \"MunID\" = 13");
+    Admin.reset();
+
+    std::unique_ptr<TPGScriptor> scriptor = Firm.Scriptor();
+    EXPECT_EQ(scriptor->Check(Firm.Name)->State(), TDatabaseInfoStates{dsNeedRebuild});
+    ASSERT_TRUE(scriptor->AutoDB(Firm.Name, true));
+    EXPECT_TRUE(scriptor->Check(Firm.Name)->State().Empty());
+    Admin = Firm.Connect();
+    EXPECT_EQ(Sql("select count(*) from pg_proc where proname in ('fnaccnewjournals', 'fnaccjournalnumber')"), "2");
+
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    std::vector<TPaymentInfo> infos{Receipt("1000"), Receipt("99999999999.9999"), Receipt("0.0001")};
+    const std::vector<Int64> ids = vqaClasses::WritePayments(*agent, infos);
+    ASSERT_EQ(ids.size(), 3U);
+    EXPECT_EQ(Sql("select string_agg(p.\"PayMunNumber\" || '/' || j.\"JurMunNumber\" || '/' || (j.\"JurDate\" = "
+                  "coalesce(p.\"PayDate\", date_trunc('day', now()))), ',' order by p.\"PayID\") from \"Payments\" p "
+                  "join \"Journals\" j on j.\"JurID\" = p.\"PayJournal\" and j.\"JurRefID\" = p.\"PayID\""),
+              "42/42/true,43/43/true,44/44/true");
+    EXPECT_EQ(Sql("select \"MunNumber\" from \"Muniments\" where \"MunID\" = 13"), "44");
 }
