@@ -66,17 +66,28 @@ std::unique_ptr<TkvcSQLCommand> Query(const TdasAgent& vAgent, const std::string
 template <typename TInfo, typename F>
 std::vector<TInfo> BuildPoints(const TdasAgent& vAgent, std::string_view vTable, const std::string& vIDField,
                                const std::string& vSQL, F vResolve) {
-    const Int64 maxID = vAgent.Session()->MaxID(std::string(vTable), vIDField);
-    std::vector<TInfo> points(static_cast<size_t>(std::max<Int64>(maxID, 0) + 1));
-    if (maxID <= 0) return points;
-    std::unique_ptr<TkvcSQLCommand> command = Query(vAgent, vSQL);
+    // The rows come with the table's largest id, which sizes the array, in
+    // one statement; without a row the array is sized by the table alone.
+    std::unique_ptr<TkvcSQLCommand> command =
+        Query(vAgent, "select q.*, (select max(\"" + vIDField + "\") from \"" + std::string(vTable) +
+                          "\") as \"dasMaxID\" from (" + vSQL + ") q");
+    std::vector<TInfo> points;
+    bool sized = false;
     while (command->Fetch()) {
+        if (!sized) {
+            const Int64 maxID = kvFields::ReadAsInt64(command->Field("dasMaxID"));
+            points.resize(static_cast<size_t>(std::max<Int64>(maxID, 0) + 1));
+            sized = true;
+        }
         TInfo* point = ElementOf(points, kvFields::ReadAsInt64(command->Field(vIDField)), vTable);
         if (point == nullptr) continue;
         point->Data = decltype(point->Data)::Create(*command);
         vResolve(*point, *command);
         point->Hit = true;
     }
+    if (!sized)
+        points.resize(
+            static_cast<size_t>(std::max<Int64>(vAgent.Session()->MaxID(std::string(vTable), vIDField), 0) + 1));
     return points;
 }
 

@@ -410,10 +410,16 @@ TvqposSyncer::TvqposSyncer() : FAgent(OpenAgent()) {
     FIsControlKey = osDesktop::Desktop().IsKeyDown(VK_CONTROL);
     FvqposPoses = FAgent.BuildVqePoses();
     if (TAccAgent* accounting = vqaClasses::AccAgent()) FBaseCur = accounting->BaseCur().ID;
-    if (TstcAgent* stock = stcClasses::stcAgent()) FMatModels = stock->BuildMatModels();
 }
 
 TvqposSyncer::~TvqposSyncer() = default;
+
+const TKeyArray& TvqposSyncer::MatModels() {
+    if (!FMatModelsRead)
+        if (TstcAgent* stock = stcClasses::stcAgent()) FMatModels = stock->BuildMatModels();
+    FMatModelsRead = true;
+    return FMatModels;
+}
 
 bool TvqposSyncer::DataAccepted(Integer vPos) const {
     return FActiveList.empty() || std::find(FActiveList.begin(), FActiveList.end(), vPos) != FActiveList.end();

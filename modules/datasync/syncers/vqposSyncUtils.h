@@ -336,6 +336,9 @@ private:
                           const std::vector<std::pair<Integer, Currency>>& vBanks);
     // Whether the point's host answers within 1850 ms.
     bool Reachable(const std::string& vHost) const;
+    // The materials' saved production models, read when a bill first makes
+    // its materials (a pass with no such bill reads none).
+    const TKeyArray& MatModels();
 
     TdasAgent& FAgent;
     std::vector<Integer> FActiveList;
@@ -345,6 +348,7 @@ private:
     TVqePoses FvqposPoses;
     std::unique_ptr<TdasBarcodesDic> FvqposBarcodesEx;
     TKeyArray FMatModels;
+    bool FMatModelsRead = false;
     std::unique_ptr<TMatClassesItems> FMatClasses;
     TAccExpensesArr FAccExpenses;
     TDataKeyArray FVqposPayMuniments;

@@ -555,7 +555,8 @@ void TvqposSyncer::FillBill(TvqposEntryInfo& vEntry, TkvcSQLCommand& vLines, con
     }
     const bool facePerLine = vEntry.Pos.munSale != nullptr && vEntry.Pos.munSale->AutoProd();
     dasPosting::RegisterSoldLines(vLines, vNext, "Cbltm", point.FilterBarcode, *FMatClasses,
-                                  *kind, FMatModels, autoProd, facePerLine, writer);
+                                  *kind, autoProd != nullptr ? MatModels() : FMatModels, autoProd, facePerLine,
+                                  writer);
 }
 
 void TvqposSyncer::BuildBillVoucher(TvqposEntryInfo& vEntry, TBilWriter& vWriter, Int64 vBill,
