@@ -22,10 +22,12 @@
 
 #include "base/commons/kvDON.h"
 #include "base/commons/kvFields.h"
+#include "base/db/kvcPostgre.h"
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 
 #include <cmath>
 #include <memory>
@@ -63,10 +65,14 @@ const char* const sMbdvRows =
     "\"MbdtCreateDate\", \"MbdtItems\", \"MbdtNumberID\", \"MbdtEInvoice\" from \"MobileData\" where \"MbdtID\" = "
     "any(cast(?IDs as bigint[])) order by \"MbdtID\"";
 
-// The journal and the mark in one statement: a row is imported once.
+// The journal and the mark in one statement: a row is imported once. It
+// answers no row, so that it goes to the server with the row's commit.
 const char* const sMbdvMarkRow =
-    "update \"MobileData\" set \"MbdtJournal\" = ?MbdtJournal, \"MbdtIsSynced\" = true where \"MbdtID\" = ?MbdtID "
-    "returning \"MbdtID\"";
+    "update \"MobileData\" set \"MbdtJournal\" = ?MbdtJournal, \"MbdtIsSynced\" = true where \"MbdtID\" = ?MbdtID";
+
+// The row's session variable; no column, so that it goes to the server with
+// the row's first document.
+const char* const sMbdvSetSession = "select from procSetLocalVariable('SesID', ?Value)";
 
 void mbdvReadRow(const TkvcSQLCommand& vRow, TmbdvData& vData, Integer vCur, double vEqu) {
     vData = TmbdvData();
@@ -285,8 +291,17 @@ void TmbdvSyncer::SyncRows(const std::string& vIDs) {
             mbdvReadRow(vCommand, rows.back(), baseCur, baseEqu);
         }
     }, false);
-    // Each row's bill voucher and payment run the statements of the row before.
+    // Each row's bill, voucher and payment run the statements of the row before.
     const TVouKeptStatements kept(firm);
+    // A row's session variable and mark, which answer nothing, wait for its
+    // next statement that answers (the document, the commit) and go with it.
+    auto* pipelined = dynamic_cast<TkvcPGTransaction*>(&firm);
+    const bool pipelinedBefore = pipelined != nullptr && pipelined->Connection() != nullptr &&
+                                 pipelined->PipelinesOn(*pipelined->Connection());
+    if (pipelined != nullptr) pipelined->SetPipelined(true);
+    const rtl::TScopeExit pipelinedBack([pipelined, pipelinedBefore]() noexcept {
+        if (pipelined != nullptr) pipelined->SetPipelined(pipelinedBefore);
+    });
     for (TmbdvData& data : rows) {
         data.Device = FMobileDevices->Find(data.DeviceID);
         // Not a bill device's row: it waits.
@@ -314,7 +329,7 @@ void TmbdvSyncer::SetSessionVariable(Int64 vSession) {
     TkvcSQLTransaction& firm = *FAgent.Transaction();
     // Outside a transaction the session's own setter logs that nothing is set.
     if (!firm.Active()) return FAgent.Session()->DBSetLocalVariable("SesID", Variant(std::to_string(vSession)));
-    if (FSessionCMD == nullptr) FSessionCMD = firm.CreateCommand("select procSetLocalVariable('SesID', ?Value)");
+    if (FSessionCMD == nullptr) FSessionCMD = firm.CreateCommand(sMbdvSetSession);
     kvFields::WriteAsString(FSessionCMD->Param("Value"), std::to_string(vSession));
     (void)FSessionCMD->Execute(true);
 }

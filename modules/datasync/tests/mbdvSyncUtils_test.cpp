@@ -30,8 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -48,6 +50,19 @@ protected:
         return value;
     }
     std::string LoginSession() { return std::to_string(Session->LoginUser()->SessionID); }
+    // After a run the database stopped at a row: the cash sale before it
+    // imported, the row and those after it waiting, nothing of the row kept
+    // and the log-in's session back.
+    void ExpectTheRunEndedAfterOneCashSale(Int64 vImported, std::initializer_list<Int64> vWaiting) {
+        EXPECT_TRUE(Log->Holds("SyncMobileBills ["));
+        EXPECT_NE(Journal(vImported).find("/true"), std::string::npos);
+        for (const Int64 row : vWaiting)
+            EXPECT_EQ(Journal(row), "pending/false") << row;
+        EXPECT_EQ(Bills(), "1") << "the refused row's bill went with its transaction";
+        EXPECT_EQ(Psql("select count(*) from \"Payments\""), "1");
+        EXPECT_EQ(VouchersBalance(), "2 vouchers, 0 unbalanced");
+        EXPECT_EQ(SessionVariable(), LoginSession());
+    }
 };
 
 using dastest::mbdvJuices;
@@ -136,15 +151,8 @@ TEST_F(TmbdvSyncTest, ARowTheDatabaseRefusesTakesBackItsBillAndTheNextRunImports
     const Int64 last = Upload({.Total = "23.0000", .IsCash = true, .NumberID = "E-3", .Items = sugar.c_str()});
     Run("delete from \"Accounts\" where \"ElmID\" = 601");
     EXPECT_THROW(TmbdvSyncer().Execute(), Exception);
-    EXPECT_TRUE(Log->Holds("SyncMobileBills ["));
-    EXPECT_NE(Journal(first), "pending/false");
+    ExpectTheRunEndedAfterOneCashSale(first, {card, last});
     EXPECT_EQ(Payments(BillOf(first)), "40:23.0000:501:600:زيارة[مندوب جدة-E-1]");
-    EXPECT_EQ(Journal(card), "pending/false");
-    EXPECT_EQ(Journal(last), "pending/false");
-    EXPECT_EQ(Bills(), "1") << "the refused row's bill went with its transaction";
-    EXPECT_EQ(Psql("select count(*) from \"Payments\""), "1");
-    EXPECT_EQ(VouchersBalance(), "2 vouchers, 0 unbalanced");
-    EXPECT_EQ(SessionVariable(), LoginSession());
 
     Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (601, 'بنك الراجحي')");
     TmbdvSyncer().Execute();
@@ -420,4 +428,119 @@ TEST_F(TmbdvSyncTest, ARowWhoseLinesAreCutOrNotNumbersOrDoNotMakeItsTotalIsRefus
     TmbdvSyncer().Execute();
     EXPECT_EQ(Bills(), "1");
     EXPECT_EQ(Psql("select count(*) from \"MobileData\" where not \"MbdtIsSynced\""), std::to_string(refused.size()));
+}
+
+// A day's bills one after another, of one line, of three and of a return,
+// money up to the tens of billions, from the salesman's device and the
+// logged-in user's in turn: each bill keeps its own lines, taxes and
+// payment, read back line by line, and its user's session.
+TEST_F(TmbdvSyncTest, EachBillOfADayKeepsItsOwnLinesTaxesAndPaymentAndItsSalesmansSession) {
+    Run("insert into \"MatBarcodes\" (\"MbrElement\", \"MbrNumber\", \"MbrBarcode\", \"MbrUnity\", \"MbrPrice\") "
+        "values (3, 1, 'SUG-2', 50, 12.5)");
+    // The second device is the logged-in user's, whose documents go under the log-in's session.
+    ASSERT_NE(Session->LoginUser(), nullptr);
+    auto profile = rtl::New<TvqfxDeviceData>();
+    profile->SetUser(Session->LoginUser()->ID);
+    profile->SetMunSale(stctest::kindSale);
+    profile->SetMunRetSale(stctest::kindRetSale);
+    profile->SetMunCreditPayment(dastest::mbdvReceipt);
+    profile->SetMunDebitPayment(dastest::mbdvPayment);
+    profile->SetAccCash(dastest::mbdvAccCash);
+    profile->SetWarehouse(101);
+    Run("insert into \"MobileDevices\" (\"MbdvID\", \"MbdvGuid\", \"MbdvName\", \"MbdvSuspend\", \"MbdvData\") values "
+        "(6, 'BillDevice', 'جوال مدير المبيعات في المنطقة الشرقية والدمام', false, " +
+        prmSQL::SQLStr(profile->GetAsString()).str() + ")");
+    const auto items = [](std::initializer_list<std::tuple<const char*, const char*, const char*>> vLines) {
+        std::string text = "{\"Items\": [";
+        for (const auto& [barcode, qnt, price] : vLines)
+            text += std::string(text.back() == '[' ? "" : ", ") + "{\"Barcode\": \"" + barcode + "\", \"Material\": 3, " +
+                    "\"Qnt\": " + qnt + ", \"Price\": " + price + ", \"Discount\": 0, \"TaxRate\": 15}";
+        return text + "]}";
+    };
+    struct TCase {
+        const char* NumberID;
+        const char* Guid;
+        Integer Device;
+        std::string Items;
+        const char* Total;
+        const char* Lines;   // number:qnt:price:tax, as stored
+        const char* Taxes;   // number:value
+        const char* Payment; // kind:value
+    };
+    const TCase cases[] = {
+        {"H-1", "Sale", dastest::mbdvDevice, items({{"SUG-1", "2", "10"}}), "23.0000", "0:-2:10:-3", "0:-3",
+         "40:23.0000"},
+        {"H-2", "Sale", 6, items({{"SUG-1", "1", "10"}, {"SUG-2", "3", "12.5"}, {"SUG-1", "250000", "99999.9999"}}),
+         "28750000025.8750", "0:-1:10:-1.5 1:-3:12.5:-5.625 2:-250000:99999.9999:-3749999996.25",
+         "0:-1.5 1:-5.625 2:-3749999996.25", "40:28750000025.8750"},
+        {"H-3", "RetSale", dastest::mbdvDevice, items({{"SUG-2", "2", "12.5"}}), "-28.7500", "0:2:12.5:3.75",
+         "0:3.75", "41:-28.7500"},
+        {"H-4", "Sale", 6, items({{"SUG-2", "1", "12.5"}, {"SUG-1", "4", "10"}}), "60.3750",
+         "0:-1:12.5:-1.875 1:-4:10:-6", "0:-1.875 1:-6", "40:60.3750"},
+    };
+    std::vector<Int64> rows;
+    for (const TCase& item : cases)
+        rows.push_back(Upload({.Guid = item.Guid, .Device = item.Device, .Total = item.Total, .IsCash = true,
+                               .NumberID = item.NumberID, .Items = item.Items.c_str()}));
+    TmbdvSyncer().Execute();
+    const std::string salesmanSession =
+        Psql("select \"SesID\" from \"Sessions\" where \"SesUser\" = " + std::to_string(Salesman));
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TCase& item = cases[i];
+        SCOPED_TRACE(item.NumberID);
+        ASSERT_NE(Journal(rows[i]).find("/true"), std::string::npos) << ::testing::PrintToString(Log->Drained());
+        const std::string bill = BillOf(rows[i]);
+        EXPECT_EQ(Psql("select string_agg(concat_ws(':', \"BtmNumber\", \"BtmQnt\"::float8, \"BtmPrice\"::float8, "
+                       "\"BtmTax\"::float8), ' ' order by \"BtmNumber\") from \"BilItems\" where \"BtmMaster\" = " +
+                       bill),
+                  item.Lines);
+        EXPECT_EQ(Psql("select string_agg(concat_ws(':', \"BtxNumber\", \"BtxTaxValue\"::float8), ' ' order by "
+                       "\"BtxNumber\") from \"BtmTaxes\" where \"BtxMaster\" = " +
+                       bill),
+                  item.Taxes);
+        EXPECT_EQ(Psql("select string_agg(concat_ws(':', \"PayMuniment\", \"PayValue\"), ' ') from \"Payments\" "
+                       "where \"PayRefID\" = " +
+                       bill),
+                  item.Payment);
+        EXPECT_EQ(Psql("select \"BilSession\" from \"Bills\" where \"BilID\" = " + bill),
+                  item.Device == 6 ? LoginSession() : salesmanSession);
+    }
+    EXPECT_EQ(Bills(), "4");
+    EXPECT_EQ(VouchersBalance(), "8 vouchers, 0 unbalanced");
+    EXPECT_EQ(Psql("select count(*) from \"Sessions\" where \"SesNote\" = 'Import Mobile Data'"), "1");
+    EXPECT_EQ(SessionVariable(), LoginSession());
+}
+
+// The row's mark, the last of its statements, refused by the database (a
+// trigger of the firm's): the row's bill, voucher and payment go with its
+// transaction, the run ends there and the rows after it wait; once the
+// database takes the mark, the next run imports it and the rest.
+TEST_F(TmbdvSyncTest, ARowWhoseMarkTheDatabaseRefusesTakesBackItsDocumentsAndTheNextRunImportsIt) {
+    Run("create function test_refuse_mark() returns trigger language plpgsql as $$ begin if new.\"MbdtNumberID\" = "
+        "'K-2' and new.\"MbdtIsSynced\" and exists (select from test_refused) then raise exception 'the mark of K-2 "
+        "is refused'; end if; return new; end $$");
+    Run("create table test_refused (x int)");
+    Run("insert into test_refused values (1)");
+    Run("create trigger test_refuse_mark before update on \"MobileData\" for each row execute function "
+        "test_refuse_mark()");
+    const std::string sugar = Sugar("2", "0");
+    const Int64 first = Upload({.Total = "23.0000", .IsCash = true, .NumberID = "K-1", .Items = sugar.c_str()});
+    const Int64 refused = Upload({.Total = "23.0000", .IsCash = true, .NumberID = "K-2", .Items = sugar.c_str()});
+    const Int64 last = Upload({.Guid = "DebitPayment", .Total = "-200.0000", .NumberID = "K-3"});
+    try {
+        TmbdvSyncer().Execute();
+        ADD_FAILURE() << "the refused mark was not raised";
+    } catch (const Exception& E) {
+        EXPECT_NE(E.Message().find("the mark of K-2 is refused"), std::string::npos) << E.Message();
+    }
+    ExpectTheRunEndedAfterOneCashSale(first, {refused, last});
+
+    Run("delete from test_refused");
+    TmbdvSyncer().Execute();
+    EXPECT_NE(Journal(refused).find("/true"), std::string::npos);
+    EXPECT_NE(Journal(last).find("/true"), std::string::npos);
+    EXPECT_EQ(Payments(BillOf(refused)), "40:23.0000:501:600:زيارة[مندوب جدة-K-2]");
+    EXPECT_EQ(Bills(), "2");
+    EXPECT_EQ(VouchersBalance(), "5 vouchers, 0 unbalanced");
 }
