@@ -19,6 +19,10 @@
 // iterations the written tables are brought back to their rows before the
 // import and the marks cleared (not timed).
 //
+// With KV_BENCH_COLD (bench/benchCold.h) the import and the triggers' script
+// each first run on a server just restarted, the import taken back before
+// each.
+//
 // The ratios at the end are psql's time over the synchroniser's (above 1: the
 // synchroniser is faster). Needs KV_BENCH_PG (or KV_TEST_PG);
 // bench/mbdvSync_bench.sh starts a cluster and runs this.
@@ -37,6 +41,7 @@
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/sql/prmSQL.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchDataSync.h"
 #include "bench/benchFirm.h"
 #include "bench/benchPosted.h"
@@ -164,15 +169,33 @@ benchPosted::TPostedRows& Posted() {
     return posted;
 }
 
+// With KV_BENCH_COLD: the import and the triggers' script, each first on a
+// server just restarted (bench/benchCold.h), the import taken back before each.
+void ImportCold() {
+    static const bool cold = [] {
+        const benchPosted::TPostedRows& posted = Posted();
+        posted.Reset();
+        benchCold::FirstRuns(
+            "the import of a day's mobile uploads", &Session(), Import,
+            [&posted] { benchPostgre::Psql(posted.Firm(), {"-q", "-f", posted.TriggersScriptFile()}); },
+            [&posted] { posted.Reset(); });
+        return true;
+    }();
+    (void)cold;
+}
+
 void BM_SyncerImport(benchmark::State& State) {
+    ImportCold();
     Posted().Time(State, Import, kRows);
 }
 
 void BM_PsqlImport(benchmark::State& State) {
+    ImportCold();
     Posted().TimeScript(State, Posted().TriggersScriptFile(), kRows);
 }
 
 void BM_PsqlImportReplica(benchmark::State& State) {
+    ImportCold();
     Posted().TimeScript(State, Posted().ReplicaScriptFile(), kRows);
 }
 
