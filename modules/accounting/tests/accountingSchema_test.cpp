@@ -301,8 +301,8 @@ TEST(AccountingSchema, ManyDocumentsJournalsInOneStatementAreTheJournalsEachWoul
         {"own numbers among the counter's", "{13,13,13,13,13,13}", R"({"","57","ص-٧",""," 50 ",""})",
          "42,57,-,58,50,59", "1=0,13=59,14=0"},
         {"an own number below the counter", "{13,13,13}", R"({"7","",""})", "7,42,43", "1=0,13=43,14=0"},
-        {"kinds mixed, a kind without a counter's row, none", "{14,1,13,14,null,99,1}", R"({"","","","3","","","1234567890"})",
-         "1,1,42,3,-,-,-", "1=1,13=42,14=3"},
+        {"kinds mixed, a kind without a counter's row, none", "{14,1,13,14,null,99,1}",
+         R"({"","","","3","","","1234567890"})", "1,1,42,3,-,-,-", "1=1,13=42,14=3"},
         {"numbers only", "{1,1}", R"({"0","999999999"})", "0,999999999", "1=999999999,13=41,14=0"},
         {"no documents", "{}", "{}", "", "1=0,13=41,14=0"},
     };
@@ -328,8 +328,7 @@ TEST(AccountingSchema, ManyDocumentsJournalsInOneStatementAreTheJournalsEachWoul
             c.Muniments + "'::integer[]) with ordinality m(mun, n) join unnest('" + c.Numbers +
             "'::text[]) with ordinality x(num, n) on x.n = m.n";
         reset();
-        db.Run("select fnAccNewJournal(a.mun, a.ref, a.d, a.num, a.parent) from (" + arrays +
-               ") a order by a.n");
+        db.Run("select fnAccNewJournal(a.mun, a.ref, a.d, a.num, a.parent) from (" + arrays + ") a order by a.n");
         const std::string alone = journals();
         reset();
         // The journals a statement makes are seen by the statements after it.
@@ -338,10 +337,11 @@ TEST(AccountingSchema, ManyDocumentsJournalsInOneStatementAreTheJournalsEachWoul
             "array_agg(mun order by n) from (" +
             arrays + ") a), (select array_agg(ref order by n) from (" + arrays +
             ") a), (select array_agg(d order by n) from (" + arrays + ") a), (select array_agg(num order by n) from (" +
-            arrays + ") a), (select array_agg(parent order by n) from (" + arrays +
-            ") a)) with ordinality r(id, k)");
+            arrays + ") a), (select array_agg(parent order by n) from (" + arrays + ") a)) with ordinality r(id, k)");
         EXPECT_EQ(db.Sql("select coalesce(string_agg(coalesce(j.\"JurMunNumber\"::text, '-'), ',' order by r.k), '') "
-                         "from unnest('{" + ids + "}'::bigint[]) with ordinality r(id, k) join \"Journals\" j on "
+                         "from unnest('{" +
+                         ids +
+                         "}'::bigint[]) with ordinality r(id, k) join \"Journals\" j on "
                          "j.\"JurID\" = r.id where j.\"JurRefID\" = 8589934592 + r.k"),
                   c.Numbered)
             << "each id returned in its document's place";
@@ -355,7 +355,8 @@ TEST(AccountingSchema, ManyDocumentsJournalsInOneStatementAreTheJournalsEachWoul
                                    "null, null) r(id)");
     EXPECT_EQ(db.Sql("select string_agg(concat_ws('|', \"JurMuniment\", \"JurRefID\", \"JurDate\" = "
                      "date_trunc('day', now()), \"JurMunNumber\", \"JurParent\"), ';' order by \"JurID\") from "
-                     "unnest('{" + two + "}'::bigint[]) r(id) join \"Journals\" on \"JurID\" = r.id"),
+                     "unnest('{" +
+                     two + "}'::bigint[]) r(id) join \"Journals\" on \"JurID\" = r.id"),
               "13|5|t|42|0;13|t|43|0");
 }
 
