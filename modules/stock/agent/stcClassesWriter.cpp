@@ -5,6 +5,8 @@
 #include "modules/stock/agent/stcClassesKinds.h"
 #include "modules/stock/agent/stcClassesMoney.h"
 
+#include "modules/accounting/agent/vqaClassesWriter.h"
+
 #include "framework/database/prmDBProcessed.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"
@@ -314,16 +316,16 @@ std::string WriterNewBillSQL(const TStcBoundRows& vLines, const TStcBoundRows* v
 } // namespace
 
 Int64 TBilWriter::InsertBill(TkvcSQLTransaction& vTR) {
-    const auto header = [&](const std::string& vSQL) {
-        std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(vSQL);
-        kvFields::WriteAsForeign(command->Param("BilJournal"), FJournal);
-        kvFields::WriteAsInteger(command->Param("BilMuniment"), FMuniment);
-        kvFields::WriteAsForeign(command->Param("BilAccRaw"), FAccRaw);
-        kvFields::WriteAsForeign(command->Param("BilRefID"), FRefID);
-        kvFields::WriteAsString(command->Param("BilRefUID"), FRefUID);
-        WriteHeaderValues(*command, "Bil");
-        WriterHeaderValues(*command, *this);
-        return command;
+    // Every parameter of the header is written, so that a kept command run
+    // again holds nothing of the bill before.
+    const auto header = [&](TkvcSQLCommand& vCommand) {
+        kvFields::WriteAsForeign(vCommand.Param("BilJournal"), FJournal);
+        kvFields::WriteAsInteger(vCommand.Param("BilMuniment"), FMuniment);
+        kvFields::WriteAsForeign(vCommand.Param("BilAccRaw"), FAccRaw);
+        kvFields::WriteAsForeign(vCommand.Param("BilRefID"), FRefID);
+        kvFields::WriteAsString(vCommand.Param("BilRefUID"), FRefUID);
+        WriteHeaderValues(vCommand, "Bil");
+        WriterHeaderValues(vCommand, *this);
     };
     const auto stored = [&](TkvcSQLCommand& vCommand) {
         FID = kvFields::ReadAsInt64(vCommand.Fields()->FieldByName("BilID"));
@@ -335,7 +337,8 @@ Int64 TBilWriter::InsertBill(TkvcSQLTransaction& vTR) {
     // statement; any other as a header and then its rows.
     if (!InsertsInOneStatement()) {
         std::unique_ptr<TkvcSQLCommand> command =
-            header(prmSQL::ForInsert("Bills", WriterHeaderColumns(), {"BilID", "BilJournal"}).str());
+            vTR.CreateCommand(prmSQL::ForInsert("Bills", WriterHeaderColumns(), {"BilID", "BilJournal"}).str());
+        header(*command);
         if (!WriterExecute(*command, true) || command->Done()) return 0;
         stored(*command);
         command.reset();
@@ -348,15 +351,21 @@ Int64 TBilWriter::InsertBill(TkvcSQLTransaction& vTR) {
     const std::unique_ptr<TStcBoundRows> lines = LineRows();
     const std::unique_ptr<TStcBoundRows> taxes = FTaxBuffer->CreateSQLScriptBuffer(0);
     const std::string sql = WriterNewBillSQL(*lines, taxes.get());
-    std::unique_ptr<TkvcSQLCommand> command = header(sql);
-    lines->Bind(*command);
-    if (taxes != nullptr) taxes->Bind(*command);
-    if (prmClasses::IsDebugMode()) prmSQL::RecentSQL(sql);
-    if (!WriterExecute(*command, true) || command->Done()) return 0;
-    stored(*command);
-    const Int64 lineCount = kvFields::ReadAsInt64(command->Fields()->FieldByName("Lines"));
-    const Int64 taxCount = kvFields::ReadAsInt64(command->Fields()->FieldByName("Taxes"));
-    command.reset();
+    Int64 lineCount = 0;
+    Int64 taxCount = 0;
+    {
+        // Within a run that keeps its documents' statements (an import's
+        // bills one after another) the statement is parsed and planned once.
+        const TVouKeptCommand command(vTR, sql);
+        header(*command);
+        lines->Bind(*command);
+        if (taxes != nullptr) taxes->Bind(*command);
+        if (prmClasses::IsDebugMode()) prmSQL::RecentSQL(sql);
+        if (!WriterExecute(*command, true) || command->Done()) return 0;
+        stored(*command);
+        lineCount = kvFields::ReadAsInt64(command->Fields()->FieldByName("Lines"));
+        taxCount = kvFields::ReadAsInt64(command->Fields()->FieldByName("Taxes"));
+    }
     lines->CheckStored(lineCount, "BilItems");
     if (taxes != nullptr) taxes->CheckStored(taxCount, "BtmTaxes");
     if (retaxed) UpdateHeaderTotals(vTR);
