@@ -96,11 +96,17 @@ std::string TBtmBand::ElmNote() const {
 // ============================================================================
 
 Integer TBtmBandList::Add(const TBtmBand& vBand) {
+    // The room grows a thousand lines at a time, so that a line's address
+    // holds while the next ones are added up to it; a line is made only when
+    // it is added (a bill of six lines makes six, not a thousand).
     if (FCount == FSize) {
         FSize += 1000;
-        FBtmBandArray.resize(static_cast<size_t>(FSize));
+        FBtmBandArray.reserve(static_cast<size_t>(FSize));
     }
-    FBtmBandArray[static_cast<size_t>(FCount)] = vBand;
+    if (static_cast<size_t>(FCount) == FBtmBandArray.size())
+        FBtmBandArray.push_back(vBand);
+    else
+        FBtmBandArray[static_cast<size_t>(FCount)] = vBand;
     FBalancesUpdated = false;
     return FCount++;
 }
