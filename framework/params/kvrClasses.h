@@ -390,6 +390,9 @@ public:
     // keeps a data value reads that value from the key (see KeptData) and
     // keeps none apart.
     void SetRequestKey(Int64 Key);
+    // How many cells keep values apart from them (see KeptData), in the
+    // whole process.
+    static size_t KeptCount();
 
     TkvrRow* Row() const;
     TkvrCell* Next() const;
@@ -421,20 +424,17 @@ protected:
     // the image index (-1: none) of those that show one, kept in no field of
     // the cell: the data value a request gives with its key (DataID when it
     // fits in 32 bits, else 0) is read from the key, 0 under another key is
-    // a flag of the cell, a value under no key may lie in the key's word
-    // (KeyHoldsData), and any other value, like any image index, lies in a
-    // table of the few cells that have one, so that the many money, text and
-    // data cells of a report's rows stay a word smaller. A class that keeps
-    // its data value here sets its DataID through SetDataIDKeepingData,
-    // which leaves the data value as it was.
+    // a flag of the cell, a value under no key lies in the key's word, where
+    // DataID reads it as it reads AsData under no key (a flag of the cell
+    // tells it from a key, so that a data value set again replaces it and a
+    // key set later keeps it), and any other value, like any image index,
+    // lies in a table of the few cells that have one, so that the many money,
+    // text and data cells of a report's rows stay a word smaller. A class
+    // that keeps its data value here sets its DataID through
+    // SetDataIDKeepingData, which leaves the data value as it was.
     Integer KeptData() const;
     void SetKeptData(Integer Value);
     void SetDataIDKeepingData(Int64 Value);
-    // Whether the key's word holds the data value, no key being set, for a
-    // class with room for that flag (SetKeyHoldsData answers whether it
-    // has); none here.
-    virtual bool KeyHoldsData() const { return false; }
-    virtual bool SetKeyHoldsData(bool /*Value*/) { return false; }
     Integer KeptImageIndex() const;
     void SetKeptImageIndex(Integer Value);
 
@@ -453,23 +453,30 @@ private:
     // A cell is a leaf: what it was made for (nullptr: nothing) and its
     // DataID (0: none set) are its leaf values.
     // The leaf pointer is the address of the binding or the reference (a
-    // multiple of 8) with these flags in its low bits.
+    // multiple of 8) with these flags in its low bits and its top bit.
     static constexpr uintptr_t BoundToReference = 1; // the pointer is the reference
     static constexpr uintptr_t OwnsBinding = 2;      // the cell frees its binding
     static constexpr uintptr_t BindingFlags = 3;
     static constexpr uintptr_t HasKept = 4; // the table of KeptData holds values of the cell
-    static constexpr uintptr_t PointerFlags = 7;
+    // In the top bit, which no address of the program's memory has: the
+    // key's word holds the data value, no key being set (see KeptData).
+    static constexpr uintptr_t KeyHoldsDataFlag = uintptr_t(1) << 63;
+    static constexpr uintptr_t KeptFlags = HasKept | KeyHoldsDataFlag;
+    static constexpr uintptr_t PointerFlags = BindingFlags | KeptFlags;
     uintptr_t BindingWord() const { return reinterpret_cast<uintptr_t>(LeafValues().Pointer); }
-    // Sets the pointer and its binding flags; whether the table holds the cell stays.
+    // Sets the pointer and its binding flags; the flags of the kept values stay.
     void SetBindingWord(const void* Pointer, uintptr_t Flags) {
         LeafValues().Pointer =
-            reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(Pointer) | Flags | (BindingWord() & HasKept));
+            reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(Pointer) | Flags | (BindingWord() & KeptFlags));
     }
-    void SetHasKept(bool Value) {
-        const uintptr_t word = Value ? BindingWord() | HasKept : BindingWord() & ~HasKept;
+    void SetBindingFlag(uintptr_t Flag, bool Value) {
+        const uintptr_t word = Value ? BindingWord() | Flag : BindingWord() & ~Flag;
         LeafValues().Pointer = reinterpret_cast<const void*>(word);
     }
+    void SetHasKept(bool Value) { SetBindingFlag(HasKept, Value); }
     bool HasKeptValues() const { return (BindingWord() & HasKept) != 0; }
+    bool KeyHoldsData() const { return (BindingWord() & KeyHoldsDataFlag) != 0; }
+    void SetKeyHoldsData(bool Value) { SetBindingFlag(KeyHoldsDataFlag, Value); }
     const void* BoundPointer() const { return reinterpret_cast<const void*>(BindingWord() & ~PointerFlags); }
     const TBinding* Binding() const {
         return (BindingWord() & BoundToReference) != 0 ? nullptr : static_cast<const TBinding*>(BoundPointer());

@@ -119,6 +119,10 @@ void TkvrCell::SetRequestKey(Int64 Key) {
     if (HasKeptValues()) SetHasKept(CellKeptValues().Change(this, [](TKeptValues& values) { values.HasData = false; }));
 }
 
+size_t TkvrCell::KeptCount() {
+    return CellKeptValues().Count();
+}
+
 Integer TkvrCell::KeptData() const {
     if (HasKeptValues()) {
         const auto [kept, data] =
@@ -136,15 +140,15 @@ void TkvrCell::SetKeptData(Integer Value) {
         SetKeyHoldsData(false);
     }
     // The key's own value and 0 are marked on the cell, a value under no key
-    // is held in the key's word where the class can mark that; any other is
-    // kept apart.
+    // is held in the key's word; any other is kept apart.
     const bool fromKey = Value == KeyData(LeafValues().Number);
-    bool apart = !fromKey && Value != 0;
-    if (apart && LeafValues().Number == 0 && SetKeyHoldsData(true)) {
+    const bool underNoKey = !fromKey && LeafValues().Number == 0;
+    if (underNoKey) {
         LeafValues().Number = Value;
-        apart = false;
+        SetKeyHoldsData(true);
     }
-    SetClassFlag(ZeroDataFlag, !fromKey && !apart && !KeyHoldsData());
+    SetClassFlag(ZeroDataFlag, !fromKey && Value == 0);
+    const bool apart = !fromKey && !underNoKey && Value != 0;
     if (!apart && !HasKeptValues()) return;
     SetHasKept(CellKeptValues().Change(this, [&](TKeptValues& values) {
         values.HasData = apart;

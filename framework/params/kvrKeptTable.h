@@ -4,6 +4,7 @@
 // kept apart from them in a table by node, so that the many nodes without
 // any stay small: a node keeps a flag of whether the table holds it.
 
+#include <cstddef>
 #include <mutex>
 #include <unordered_map>
 
@@ -42,6 +43,11 @@ public:
     void Remove(const TNode* Node) {
         std::lock_guard lock(FMutex);
         FValues.erase(Node);
+    }
+    // How many nodes the table holds.
+    size_t Count() const {
+        std::lock_guard lock(FMutex);
+        return FValues.size();
     }
 
 private:

@@ -126,7 +126,7 @@ void TkvrTextReportCell::SetText(std::string_view Value) {
 // Value's bytes may lie in the old block: it is freed once the new one holds the text.
 void TkvrTextReportCell::SetBlock(char* ABlock) {
     if ((OwnRoom() & OnHeap) != 0) std::free(Block());
-    SetLeafWord(reinterpret_cast<uintptr_t>(ABlock) | (LeafWord<uintptr_t>() & WordFlagBit));
+    SetLeafWord(ABlock);
 }
 
 bool TkvrTextReportCell::GetAsBoolean() const {

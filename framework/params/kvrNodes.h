@@ -71,13 +71,6 @@ public:
 
 protected:
     void SetText(std::string_view Value);
-    // A flag of the classes below, the top bit of the block's word; it stays
-    // whatever text the cell holds.
-    bool WordFlag() const { return (LeafWord<uintptr_t>() & WordFlagBit) != 0; }
-    void SetWordFlag(bool Value) {
-        const uintptr_t word = LeafWord<uintptr_t>();
-        SetLeafWord(Value ? word | WordFlagBit : word & ~WordFlagBit);
-    }
 
 private:
     // A block starts with a 32-bit word: the text's size, and Shared for a
@@ -94,10 +87,8 @@ private:
         std::memcpy(&head, Block, sizeof head);
         return head;
     }
-    // The block is the leaf's word (see TkvrNode::TLeaf) less its top bit,
-    // which no address of the program's memory has; nullptr: no text.
-    static constexpr uintptr_t WordFlagBit = uintptr_t(1) << 63;
-    char* Block() const { return reinterpret_cast<char*>(LeafWord<uintptr_t>() & ~WordFlagBit); }
+    // The block is the leaf's word (see TkvrNode::TLeaf); nullptr: no text.
+    char* Block() const { return LeafWord<char*>(); }
     // The room of the cell's own block, and whether the heap holds it; 0 and
     // false for a shared block or none.
     uint32_t OwnRoom() const;
@@ -106,8 +97,7 @@ private:
 };
 
 // A text with an integer data value beside it, kept apart from the cell
-// (see TkvrCell::KeptData): a data value set under no key lies in the key's
-// word, marked by the text's word flag.
+// (see TkvrCell::KeptData).
 class TkvrDataReportCell : public TkvrTextReportCell {
 public:
     using TkvrTextReportCell::TkvrTextReportCell;
@@ -118,11 +108,6 @@ public:
 
 protected:
     void DoSetDataID(Int64 Value) override { SetDataIDKeepingData(Value); }
-    bool KeyHoldsData() const override { return WordFlag(); }
-    bool SetKeyHoldsData(bool Value) override {
-        SetWordFlag(Value);
-        return true;
-    }
 };
 
 class TkvrIntegerReportCell : public TkvrCell {

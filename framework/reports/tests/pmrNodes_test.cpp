@@ -401,6 +401,85 @@ TEST(pmrNodesMemory, ATextCellsImageColoursAndDataStayWhateverTextItHolds) {
     EXPECT_EQ(heapColour->FontColor, TColor(0x00654321));
 }
 
+// A column whose every cell is given a data value under no key (a running
+// balance's currency, a name's id) keeps none of them apart from its cells,
+// in the pool as on the heap; a key set after them moves only the values it
+// does not give into the table, and taking the key away again or freeing the
+// cells leaves the table as it was.
+TEST(pmrNodesMemory, DataValuesUnderNoKeyStayInTheirCells) {
+    constexpr Int64 wideKey = -9000000000123LL;
+    kvrLists::TNodePoolOwner owner;
+    std::unique_ptr<TkvrRows> rows;
+    {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        rows = rtl::New<TkvrRows>();
+    }
+    const size_t kept = TkvrCell::KeptCount();
+    std::vector<TkvrCell*> cells;
+    std::vector<std::unique_ptr<TkvrCell>> heapCells;
+    for (int i = 0; i < 500; ++i) {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        TkvrRow* row = rows->Add();
+        cells.push_back(row->Adopt(rtl::New<TpmrCurrencyReportCell>()));
+        cells.push_back(row->Adopt(rtl::New<TpmrDataCell>()));
+    }
+    for (int i = 0; i < 50; ++i) {
+        heapCells.push_back(rtl::New<TpmrCurrencyReportCell>());
+        heapCells.push_back(rtl::New<TpmrDataCell>());
+    }
+    for (const auto& cell : heapCells)
+        cells.push_back(cell.get());
+    // Values at both ends of the data's range and between, none of them 0.
+    const auto dataOf = [](size_t i) {
+        const auto n = static_cast<Int64>(i);
+        return static_cast<Integer>(i % 3 == 0 ? 2147483647 - n : i % 3 == 1 ? -2147483648LL + n : n + 1);
+    };
+    const std::string name = "حساب العميل رقم ٤٢";
+    // The cell's own value beside it stays.
+    const auto expectValue = [&](const TkvrCell* cell) {
+        if (dynamic_cast<const TpmrDataCell*>(cell) != nullptr)
+            EXPECT_EQ(cell->AsString(), name);
+        else
+            EXPECT_EQ(cell->AsCurrency(), Currency::MinValue());
+    };
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (dynamic_cast<TpmrDataCell*>(cells[i]) != nullptr)
+            cells[i]->SetAsString(name);
+        else
+            cells[i]->SetAsCurrency(Currency::MinValue());
+        cells[i]->SetAsData(dataOf(i));
+    }
+    EXPECT_EQ(TkvrCell::KeptCount(), kept);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_EQ(cells[i]->AsData(), dataOf(i));
+        EXPECT_EQ(cells[i]->DataID(), dataOf(i));
+        expectValue(cells[i]);
+    }
+    // A wide key gives the data value 0: every other cell's value goes apart.
+    for (size_t i = 0; i < cells.size(); i += 2)
+        cells[i]->SetDataID(wideKey - static_cast<Int64>(i));
+    EXPECT_EQ(TkvrCell::KeptCount(), kept + cells.size() / 2);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cells[i]->AsData(), dataOf(i));
+        EXPECT_EQ(cells[i]->DataID(), i % 2 == 0 ? wideKey - static_cast<Int64>(i) : dataOf(i));
+        expectValue(cells[i]);
+    }
+    for (size_t i = 0; i < cells.size(); i += 2)
+        cells[i]->SetDataID(0);
+    EXPECT_EQ(TkvrCell::KeptCount(), kept);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_EQ(cells[i]->AsData(), dataOf(i));
+        EXPECT_EQ(cells[i]->DataID(), dataOf(i));
+    }
+    for (size_t i = 0; i < cells.size(); i += 2)
+        cells[i]->SetDataID(wideKey);
+    cells.clear();
+    heapCells.clear();
+    rows.reset();
+    EXPECT_EQ(TkvrCell::KeptCount(), kept);
+}
+
 // The money and data cells keep their data value, and the text and data
 // cells their image index, apart from the cell, a value a request gives with
 // its key read from the key: whatever key, data value, image and text are
@@ -437,6 +516,47 @@ TEST(pmrNodesMemory, ACellsDataValueAndImageStayWhateverKeyItIsGiven) {
         {"a data value other than the request's", [](TkvrCell* c) { c->SetAsData(2147483647); }, wideKey, 2147483647},
         {"the key's own value again", [](TkvrCell* c) { c->SetAsData(0); }, wideKey, 0},
         {"a key that fits after a request's", [](TkvrCell* c) { c->SetDataID(-12); }, -12, 0},
+        // A data value under no key lies in the key's word: set again it is
+        // replaced, a key set after it keeps it, and a key set to the very
+        // value it holds stays a key when the data value changes.
+        {"no key and no data value", [](TkvrCell* c) { c->SetDataID(0); }, 0, 0},
+        {"a data value under no key again", [](TkvrCell* c) { c->SetAsData(-7); }, -7, -7},
+        {"the data value set again under no key", [](TkvrCell* c) { c->SetAsData(2147483647); }, 2147483647,
+         2147483647},
+        {"a wide key after it", [](TkvrCell* c) { c->SetDataID(wideKey); }, wideKey, 2147483647},
+        {"the data value set again under the key", [](TkvrCell* c) { c->SetAsData(55); }, wideKey, 55},
+        {"the key taken away", [](TkvrCell* c) { c->SetDataID(0); }, 55, 55},
+        {"a key equal to the data value", [](TkvrCell* c) { c->SetDataID(55); }, 55, 55},
+        {"the data value set again under that key", [](TkvrCell* c) { c->SetAsData(-2147483647 - 1); }, 55,
+         -2147483647 - 1},
+        {"0 under no key",
+         [](TkvrCell* c) {
+             c->SetDataID(0);
+             c->SetAsData(0);
+         },
+         0, 0},
+        {"a request's key over a data value under no key",
+         [](TkvrCell* c) {
+             c->SetAsData(99);
+             c->SetRequestKey(wideKey + 1);
+         },
+         wideKey + 1, 0},
+        {"the data value set under the request's key", [](TkvrCell* c) { c->SetAsData(99); }, wideKey + 1, 99},
+        {"a request's key that fits over a data value under no key",
+         [](TkvrCell* c) {
+             c->SetDataID(0);
+             c->SetAsData(-5);
+             c->SetRequestKey(3);
+             c->SetAsData(3);
+         },
+         3, 3},
+        {"another data value under the request's key", [](TkvrCell* c) { c->SetAsData(-5); }, 3, -5},
+        {"a key that fits and no data value again",
+         [](TkvrCell* c) {
+             c->SetDataID(-12);
+             c->SetAsData(0);
+         },
+         -12, 0},
     };
     kvrLists::TNodePoolOwner owner;
     std::unique_ptr<TkvrRows> rows;
