@@ -125,15 +125,15 @@ void TvqeJournalForm::GatherJournalSQL(TSQLGather& vGather) const {
     const TSQLText table = vGather.DBName(vGather.TableName);
     if (!FJournalField.empty()) {
         const TSQLText journal = table + "." + vGather.DBName(Plain(FJournalField));
-        vGather.RegisterWithStatement(TSQLName("\"AttCTE\""),
-                                      "select \"AttRefID\", count(*) as \"AttCount\" from \"Attachments\" "
-                                      "where \"AttGuid\" = 'Journals' group by \"AttRefID\"",
-                                      false);
         vGather.RegisterField(Plain(FJournalField));
         for (const char* field : {"JurRefID", "JurParent", "JurMuniment", "JurMunNumber", "JurCreateDate",
                                   "JurElmDebit", "JurElmCredit", "JurIsLocked", "AttCount"})
             vGather.RegisterField(Plain(field));
-        vGather.RegisterJoin("left join \"AttCTE\" on \"AttRefID\" = " + journal);
+        // The attachments of this record's own journal alone are counted,
+        // however many the firm's other journals hold.
+        vGather.RegisterJoin("left join lateral (select count(*) as \"AttCount\" from \"Attachments\" where "
+                             "\"AttGuid\" = 'Journals' and \"AttRefID\" = " +
+                             journal + ") \"JurAtt\" on true");
         vGather.RegisterJoin("left join \"Journals\" on \"JurID\" = " + journal);
     }
     if (!FSessionField.empty()) {

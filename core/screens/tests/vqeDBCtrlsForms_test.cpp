@@ -640,16 +640,20 @@ TEST_F(TvqeFormsTest, TheJournalSelectCountsTheJournalsAttachmentsOnPostgreSQL) 
     const Int64 with = AddDoc(7, "بمرفقات");
     const Int64 without = AddDoc(7, "بدون مرفقات");
     const std::string journal = JournalOf(with);
+    const Int64 another = AddDoc(7, "مرفقات مستند آخر");
+    const std::string other = JournalOf(another);
     Exec(*Admin, "insert into \"Attachments\" (\"AttGuid\", \"AttRefID\", \"AttName\") values ('Journals', " +
                      journal + ", 'a.pdf'), ('Journals', " + journal + ", 'b.png'), ('Elements', " + journal +
-                     ", 'other.png')");
+                     ", 'other.png'), ('Journals', " + other + ", 'c.pdf'), ('Journals', " + other +
+                     ", 'd.pdf'), ('Journals', " + other + ", 'e.pdf')");
     TTstDocForm* form = Open<TTstDocForm>(FormParams("tstDocs", with, 7));
     const std::string sql = form->MakeOPSQL(doSelect).str();
-    EXPECT_NE(sql.find("with \"AttCTE\" as (select \"AttRefID\", count(*) as \"AttCount\" from \"Attachments\" where "
-                       "\"AttGuid\" = 'Journals' group by \"AttRefID\")"),
+    // Only the record's own journal is counted: no grouping of the whole table.
+    EXPECT_NE(sql.find("left join lateral (select count(*) as \"AttCount\" from \"Attachments\" where \"AttGuid\" = "
+                       "'Journals' and \"AttRefID\" = \"TstDocs\".\"TdcJournal\") \"JurAtt\" on true"),
               std::string::npos)
         << sql;
-    EXPECT_NE(sql.find("left join \"AttCTE\" on \"AttRefID\" = \"TstDocs\".\"TdcJournal\""), std::string::npos);
+    EXPECT_EQ(sql.find("group by \"AttRefID\""), std::string::npos) << sql;
     EXPECT_NE(sql.find("left join \"Journals\" on \"JurID\" = \"TstDocs\".\"TdcJournal\""), std::string::npos);
     EXPECT_NE(sql.find("left join \"Sessions\" on \"SesID\" = \"TstDocs\".\"TdcSession\""), std::string::npos);
     EXPECT_NE(sql.find("\"TdcMuniment\" = ?FormMuniment"), std::string::npos) << "the kind is bound";
@@ -660,6 +664,9 @@ TEST_F(TvqeFormsTest, TheJournalSelectCountsTheJournalsAttachmentsOnPostgreSQL) 
     EXPECT_EQ(form->JurRefID(), with);
     form->SetID(without);
     EXPECT_EQ(form->JurAttCount(), 0);
+    form->SetID(another);
+    EXPECT_EQ(form->JurAttCount(), 3);
+    form->SetID(without);
     EXPECT_EQ(form->GatherParams()->ItemOfName("Journal")->GetAsInt64(), std::stoll(JournalOf(without)));
     EXPECT_EQ(form->GatherParams()->ItemOfName("Muniment")->GetAsInteger(), 7);
     EXPECT_EQ(form->DefaultsProfileName(), "TTstDocForm.7.Defaults");

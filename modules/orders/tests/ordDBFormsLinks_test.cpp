@@ -60,6 +60,8 @@ public:
     }
 };
 
+class TordTestRequestForm;
+
 class TordDBFormsLinksTest : public ordtest::TordWriterFirmTest {
 public:
     void SetUp() override {
@@ -145,6 +147,8 @@ public:
         Forms.clear();
         LogInAlone(vLogin);
     }
+
+    TordTestRequestForm* PostNewRequest(std::string& vWhy);
 
     std::vector<TCustomForm*> Forms;
     std::shared_ptr<prmtest::TRecordingBoxer> Boxes = std::make_shared<prmtest::TRecordingBoxer>();
@@ -399,7 +403,9 @@ void DlSet(TstcBaseGrid& vGrid, TprmCustomColumn* vColumn, Integer vRow, const s
 // A new order's lines have nothing stored to guard before its post; once
 // posted and shown, they are guarded as any saved order's: a line another
 // user changed since refuses the next save, which leaves his change.
-TEST_F(TordDBFormsLinksTest, ANewOrderPostedOnTheFormGuardsItsLinesForTheNextSave) {
+// A new request of two lines (materials 3 and 6) posted on its form; what
+// refused it, when it was refused, in vWhy.
+TordTestRequestForm* TordDBFormsLinksTest::PostNewRequest(std::string& vWhy) {
     Run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة')");
     Run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") values (3, 0, "
         "50, 1), (6, 0, 50, 1)");
@@ -411,7 +417,7 @@ TEST_F(TordDBFormsLinksTest, ANewOrderPostedOnTheFormGuardsItsLinesForTheNextSav
     Forms.push_back(form);
     form->New();
     prmdbformtest::Drain();
-    ASSERT_EQ(form->DBState(), dbsNew);
+    EXPECT_EQ(form->DBState(), dbsNew);
     form->AccEdit.SetText(std::to_string(stctest::accCustomer));
     form->WarehouseEdit.SetText("101");
     form->DateEdit.SetAsDate(stctest::WriterDay(5));
@@ -427,11 +433,17 @@ TEST_F(TordDBFormsLinksTest, ANewOrderPostedOnTheFormGuardsItsLinesForTheNextSav
     }
     form->Post();
     prmdbformtest::Drain();
-    std::string why;
     for (Integer i = 0; i < prmEngines::Validator()->Count(); ++i)
-        why += prmEngines::Validator()->Items(i)->Msg() + "; ";
+        vWhy += prmEngines::Validator()->Items(i)->Msg() + "; ";
     for (const prmtest::TShownBox& box : Boxes->Shown)
-        why += box.Msg + "; ";
+        vWhy += box.Msg + "; ";
+    return form;
+}
+
+TEST_F(TordDBFormsLinksTest, ANewOrderPostedOnTheFormGuardsItsLinesForTheNextSave) {
+    std::string why;
+    TordTestRequestForm* form = PostNewRequest(why);
+    TordRequestsGrid& grid = *form->Grid;
     ASSERT_EQ(form->DBState(), dbsBrowse) << why;
     const std::string id = std::to_string(form->ID());
     EXPECT_EQ(Sql("select string_agg(\"OtmElement\" || 'x' || trim_scale(abs(\"OtmQnt\")), ' ' order by "
@@ -459,6 +471,38 @@ TEST_F(TordDBFormsLinksTest, ANewOrderPostedOnTheFormGuardsItsLinesForTheNextSav
                   "coalesce(\"OtmNote\", ''), ' ' order by \"OtmNumber\") from \"OrdItems\" where \"OtmMaster\" = " +
                   id),
               "3x2:غيّره مستخدم آخر 6x5:");
+    form->SetItemsGrid(nullptr);
+}
+
+// The attachments the form shows are its own journal's, however many the
+// firm's other journals hold: after the post and when the order is opened again.
+TEST_F(TordDBFormsLinksTest, TheFormCountsOnlyItsOwnJournalsAttachmentsAfterThePost) {
+    const Int64 otherOrder = Order(ordtest::kindRequest);
+    const std::string other =
+        Sql("select \"OrdJournal\" from \"Orders\" where \"OrdID\" = " + std::to_string(otherOrder));
+    std::string why;
+    TordTestRequestForm* form = PostNewRequest(why);
+    ASSERT_EQ(form->DBState(), dbsBrowse) << why;
+    EXPECT_EQ(form->JurAttCount(), 0);
+    const Int64 id = form->ID();
+    const std::string journal = std::to_string(form->Journal());
+    ASSERT_EQ(Sql("select \"OrdJournal\" from \"Orders\" where \"OrdID\" = " + std::to_string(id)), journal);
+    Run(stctest::TwoJournalsAttachments(journal, other));
+    TordRequestsGrid& grid = *form->Grid;
+    DlSet(grid, grid.QntCol, 1, [&] { grid.QntCol->SetAsString("7"); });
+    prmdbformtest::Drain();
+    ASSERT_EQ(form->DBState(), dbsEdit);
+    form->Post();
+    prmdbformtest::Drain();
+    ASSERT_EQ(form->DBState(), dbsBrowse);
+    EXPECT_EQ(form->JurAttCount(), 2) << "after the post";
+    TCustomOrdersForm* again = Form(ordtest::kindRequest, id);
+    prmdbformtest::Drain();
+    ASSERT_EQ(again->ID(), id);
+    EXPECT_EQ(again->JurAttCount(), 2) << "opened again";
+    TCustomOrdersForm* others = Form(ordtest::kindRequest, otherOrder);
+    prmdbformtest::Drain();
+    EXPECT_EQ(others->JurAttCount(), 3);
     form->SetItemsGrid(nullptr);
 }
 

@@ -486,6 +486,35 @@ TEST_F(TstcDBFormsTest, ANewBillPostedOnTheFormGuardsItsLinesForTheNextSave) {
     EXPECT_EQ(Sql("select \"BilCurCredit\" from \"Bills\" where \"BilID\" = " + id), "260.0000");
 }
 
+// The attachments the form shows are its own journal's, however many the
+// firm's other journals hold: after the post and when the bill is opened again.
+TEST_F(TstcDBFormsTest, TheFormCountsOnlyItsOwnJournalsAttachmentsAfterThePost) {
+    TbfBillForm* first = Open(stctest::bgSale);
+    Enter(*first, {{3, "1", "10"}});
+    const Int64 otherBill = Post(*first);
+    ASSERT_NE(otherBill, 0) << Joined(Messages->Shown);
+    const std::string other = std::to_string(first->Journal());
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    EXPECT_EQ(form->JurAttCount(), 0);
+    const std::string journal = std::to_string(form->Journal());
+    ASSERT_EQ(Sql("select \"BilJournal\" from \"Bills\" where \"BilID\" = " + std::to_string(bill)), journal);
+    Run(stctest::TwoJournalsAttachments(journal, other));
+    Type(*form->Grid, form->Grid->QntCol, 1, "4");
+    prmdbformtest::Drain();
+    ASSERT_EQ(form->DBState(), dbsEdit) << Joined(Messages->Shown);
+    EXPECT_EQ(Post(*form), bill) << Joined(Messages->Shown);
+    EXPECT_EQ(form->JurAttCount(), 2) << "after the post";
+    TbfBillForm* again = Open(stctest::bgSale, bill);
+    prmdbformtest::Drain();
+    ASSERT_EQ(again->ID(), bill);
+    EXPECT_EQ(again->JurAttCount(), 2) << "opened again";
+    form->SetID(otherBill);
+    EXPECT_EQ(form->JurAttCount(), 3);
+}
+
 // A saved bill tells the contacts of its voucher through the agenda with the
 // kind's templates, those of a new bill on its first save and those of an
 // edited one after: an SMS to each phone, an e-mail from the kind's account

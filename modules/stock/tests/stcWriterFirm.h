@@ -48,6 +48,16 @@ inline TDateTime WriterDay(int vDay) {
     return rtl::EncodeDate(2024, 3, static_cast<Word>(vDay));
 }
 
+// The statement giving journal vJournal two attachments (and the element of
+// the same number one) and journal vOther three: a document among others
+// that hold attachments too.
+inline std::string TwoJournalsAttachments(const std::string& vJournal, const std::string& vOther) {
+    return "insert into \"Attachments\" (\"AttGuid\", \"AttRefID\", \"AttName\") values ('Journals', " + vJournal +
+           ", 'عقد التوريد.pdf'), ('Journals', " + vJournal + ", 'b.png'), ('Elements', " + vJournal +
+           ", 'صورة المادة.png'), ('Journals', " + vOther + ", 'c.pdf'), ('Journals', " + vOther + ", 'd.pdf'), "
+           "('Journals', " + vOther + ", 'e.pdf')";
+}
+
 // The accounts.
 enum : Integer {
     accCustomer = 501,
