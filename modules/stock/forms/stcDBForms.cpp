@@ -138,7 +138,15 @@ Currency TstcMunimentForm::InternalBillCurValue() {
 }
 
 void TstcMunimentForm::DoLoadID(Int64 vID) {
+    FPaymentsOnReadBack = false;
     TvqaMunimentForm::DoLoadID(vID);
+}
+
+void TstcMunimentForm::DoExecuteDBAction(TprmDBAction Action, TprmDBState OldState) {
+    TvqaMunimentForm::DoExecuteDBAction(Action, OldState);
+    // A post that ends browsing has queued the read back of the saved
+    // document after the links of its new state.
+    if (Action == pdaPost && DBState() == dbsBrowse) FPaymentsOnReadBack = true;
 }
 
 void TstcMunimentForm::DoAcceptDBAction(TprmDBAction Action, bool& Accept) {
@@ -263,7 +271,7 @@ void TstcMunimentForm::DoBuildLinks(TprmDBState State) {
 void TstcMunimentForm::LoadJurPayments(TprmDBState State) {
     FJurPayments.clear();
     TAccAgent* agent = AccAgent();
-    if (State == dbsBrowse && agent != nullptr && Journal() != 0)
+    if (State == dbsBrowse && !FPaymentsOnReadBack && agent != nullptr && Journal() != 0)
         FJurPayments = vqaClasses::EnumJurPayments(*agent, Journal());
 }
 

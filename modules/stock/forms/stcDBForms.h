@@ -256,6 +256,7 @@ protected:
     void DoClearData(TprmDBAction Action, bool KeepControls) override;
     void DoAfterPost(TprmDBState OldState) override;
     void DoAcceptDBAction(TprmDBAction Action, bool& Accept) override;
+    void DoExecuteDBAction(TprmDBAction Action, TprmDBState OldState) override;
     void DoBuildLinks(TprmDBState State) override;
     void DoJournalLocked(bool vAuto) override;
     // A refused save of a new document leaves it without the journal its
@@ -273,6 +274,9 @@ protected:
 private:
     std::unique_ptr<TPopupMenu> FReportPopupMenu;
     TDataKeyArray FJurPayments;
+    // A post queued the saved document's read back, which reads its
+    // payments: the links built before it leave them unread.
+    bool FPaymentsOnReadBack = false;
     std::unique_ptr<TManagedParams> FPluginParams;
     // The journal the document had before the running save.
     Int64 FJournalBeforePost = 0;

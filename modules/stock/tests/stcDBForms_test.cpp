@@ -636,6 +636,23 @@ TEST_F(TstcDBFormsTest, TheInternalPaymentIsWrittenInTheSaveAndPrintedAfterTheCo
     ASSERT_EQ(form->Printed.size(), 1u);
     EXPECT_FALSE(form->PrintedInTransaction) << "printed only once the save committed";
     EXPECT_EQ(Sql("select \"PayRefID\" from \"Payments\" where \"PayID\" = " + std::to_string(form->Printed[0])), id);
+    // The payments the form lists after the post are the journal's stored
+    // ones, read once the saved bill was read back.
+    ASSERT_EQ(form->JurPayments().size(), 1u);
+    std::string listed;
+    std::string ids;
+    for (const TDataKeyArrayRec& pay : form->JurPayments()) {
+        listed += (listed.empty() ? "" : " ") + std::to_string(pay.Tag) + ":" + std::to_string(pay.Data);
+        ids += (ids.empty() ? "" : ", ") + std::to_string(pay.Tag);
+    }
+    const std::string journal = std::to_string(form->Journal());
+    EXPECT_EQ(listed, Sql("select string_agg(\"PayID\" || ':' || \"PayMuniment\", ' ' order by \"PayID\") from "
+                          "\"Payments\" where \"PayJournal\" = " + journal));
+    EXPECT_EQ(Sql("select trim_scale(sum(\"PayValue\")) from \"Payments\" where \"PayID\" in (" + ids + ")"), "260");
+    TbfBillForm* again = Open(stctest::bgSale, bill);
+    prmdbformtest::Drain();
+    ASSERT_EQ(again->JurPayments().size(), 1u) << "opened again";
+    EXPECT_EQ(again->JurPayments()[0].Tag, form->JurPayments()[0].Tag);
 }
 
 // A sale paid in the bill takes its cash into the payment kind's moving
