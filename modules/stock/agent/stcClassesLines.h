@@ -61,7 +61,7 @@ protected:
     virtual void DoClear() {}
 
 private:
-    std::vector<TBtmBand> FBtmBandArray; // its length is the room
+    std::vector<TBtmBand> FBtmBandArray; // the lines made so far (at least FCount); FSize is the room reserved
     Integer FSize = 0;
     Integer FCount = 0;
     TBalance FCurBalance;
