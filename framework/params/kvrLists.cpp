@@ -298,6 +298,17 @@ private:
             }
         }
 
+        // The copy of the Size bytes at Bytes; nullptr when there is none.
+        const char* Look(const unsigned char* Bytes, size_t Size, uint32_t Hash) const {
+            if (FSlots.empty()) return nullptr;
+            const size_t mask = FSlots.size() - 1;
+            for (size_t at = Hash & mask;; at = (at + 1) & mask) {
+                const TSlot& slot = FSlots[at];
+                if (slot.Data == nullptr) return nullptr;
+                if (slot.Hash == Hash && slot.Size == Size && SameBytes(slot.Data, Bytes, Size)) return slot.Data;
+            }
+        }
+
     private:
         struct TSlot {
             const char* Data = nullptr;
@@ -438,7 +449,13 @@ private:
                 if (Text) CountText(false);
                 return recent.data();
             }
-            if (Text && !FInternsTexts) return nullptr;
+            if (Text && !FInternsTexts) {
+                if (!Trying()) return nullptr;
+                const char* kept = FInterned.Look(bytes, Size, static_cast<uint32_t>(hash >> 32));
+                CountTried(kept != nullptr);
+                if (kept != nullptr) recent = std::string_view(kept, Size);
+                return kept;
+            }
             const size_t before = FInterned.Count();
             const char* copy = FInterned.Find(bytes, Size, static_cast<uint32_t>(hash >> 32), [&] {
                 void* made = Pool.AllocateBytes(Size == 0 ? 1 : Size, AlignFor(Size));
@@ -454,9 +471,43 @@ private:
         // After a first stretch of texts, those kept once stay so while at
         // least every fourth asked for was seen before.
         void CountText(bool New) {
+            if (!FInternsTexts) {
+                // A text seen last before they stopped.
+                if (FTriesLeft > 0) CountTried(true);
+                return;
+            }
             ++FTextsAsked;
             if (New) ++FTextsNew;
-            if (FTextsAsked >= TextsJudged && FTextsNew * 4 > FTextsAsked * 3) FInternsTexts = false;
+            if (FTextsAsked >= TextsJudged && FTextsNew * 4 > FTextsAsked * 3) {
+                FInternsTexts = false;
+                FTextsPassed = 0;
+            }
+        }
+
+        // A column that stopped keeping its texts once looks again, after a
+        // pause (four stretches the first time, twice as long after each
+        // look that fails), for a stretch of its texts among those it kept:
+        // where at least every fourth is there (texts that come back after a
+        // round longer than a stretch, such as the documents of thousands of
+        // payments, one a line in turn), it keeps its texts once again,
+        // judged on as before with that stretch counted in. The texts found
+        // meanwhile are shared, the others keep bytes of their own, so a
+        // column of keys puts nothing more into its table. Whether the text
+        // asked for is one of such a stretch.
+        bool Trying() {
+            if (FTriesLeft > 0) return true;
+            if (++FTextsPassed < FTextsPause) return false;
+            FTextsPassed = 0;
+            FTextsPause *= 2;
+            FTriesLeft = TextsJudged;
+            FTextsAsked = 0;
+            FTextsNew = 0;
+            return true;
+        }
+        void CountTried(bool Found) {
+            ++FTextsAsked;
+            if (!Found) ++FTextsNew;
+            if (--FTriesLeft == 0 && FTextsNew * 4 <= FTextsAsked * 3) FInternsTexts = true;
         }
 
         std::string_view FRecent[RecentCount];
@@ -464,6 +515,9 @@ private:
         bool FInternsTexts = true;
         size_t FTextsAsked = 0;
         size_t FTextsNew = 0;
+        size_t FTextsPassed = 0;
+        size_t FTextsPause = TextsJudged * 4;
+        size_t FTriesLeft = 0;
     };
 
     // The texts of Column, found first where the last were.

@@ -1152,6 +1152,55 @@ TEST(kvrClasses, AColumnOfKeysStopsKeepingItsTextsOnceWhileAnotherGoesOn) {
     }
 }
 
+// A column whose texts all come back, but only after a round longer than the
+// stretch it is first judged over (the documents of ten thousand payments,
+// one a line in turn), stops keeping them once at first and keeps them once
+// again after its pause; a column of keys beside it still keeps its own
+// copies. Every cell reads its own text back either way.
+TEST(kvrClasses, AColumnWhoseTextsComeBackAfterALongRoundKeepsThemOnceAgain) {
+    constexpr Int64 kRound = 10000;
+    constexpr Int64 kLines = 5 * kRound;
+    const auto document = [](Int64 Line) { return "شحن وجمارك " + std::to_string(Line % kRound + 1); };
+    std::vector<TTestLine> rounds;
+    std::vector<TTestLine> keys;
+    for (Int64 i = 0; i < kLines; ++i) {
+        rounds.emplace_back(i, document(i));
+        keys.emplace_back(i, std::to_string(9007199254740993LL - i * 37));
+    }
+    keys.emplace_back(kLines, "repeated");
+    keys.emplace_back(kLines + 1, "repeated");
+    auto report = rtl::New<TTestReport>();
+    TkvrSection* rounded = nullptr;
+    TkvrSection* keyed = nullptr;
+    report->OwnSections = [&](TTestReport& AReport, TkvrSections* ASections) {
+        rounded = ASections->RegisterSection("Rounds", "Rounds", sciDetails, 0, AReport.Walk(rounds));
+        keyed = ASections->RegisterSection("Keys", "Keys", sciDetails, 0, AReport.Walk(keys));
+    };
+    report->Design = [&](TTestReport&) {
+        AddDesignRow(rounded, {"Name"});
+        AddDesignRow(keyed, {"Name"});
+    };
+    report->Prepare();
+    report->Generate();
+
+    const auto text = [](const TkvrRow* Row) { return static_cast<const TkvrTextReportCell*>(Row->First())->Text(); };
+    ASSERT_EQ(rounded->Rows()->Count(), kLines);
+    for (Int64 i = 0; i < kLines; ++i)
+        ASSERT_EQ(text(rounded->Rows()->Items(i)), document(i)) << i;
+    // Judged over the first stretch, the first round's later texts took copies of their own.
+    EXPECT_NE(text(rounded->Rows()->Items(kRound - 1)).data(), text(rounded->Rows()->Items(2 * kRound - 1)).data());
+    // The last two rounds show one copy of each text.
+    for (Int64 i = 3 * kRound; i < 4 * kRound; ++i)
+        ASSERT_EQ(text(rounded->Rows()->Items(i)).data(), text(rounded->Rows()->Items(i + kRound)).data()) << i;
+
+    ASSERT_EQ(keyed->Rows()->Count(), kLines + 2);
+    for (Int64 i = 0; i < kLines; ++i)
+        ASSERT_EQ(text(keyed->Rows()->Items(i)), keys[static_cast<size_t>(i)].Name) << i;
+    const TkvrRow* last = keyed->Rows()->Items(kLines + 1);
+    EXPECT_EQ(text(last), "repeated");
+    EXPECT_NE(text(last).data(), text(keyed->Rows()->Items(kLines)).data());
+}
+
 TEST(kvrClasses, TheRowsOfARunAndTheirCellsLieInTheReportsPool) {
     TDetailReport t(MoneyLines());
     t.Report->Generate();
