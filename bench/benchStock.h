@@ -36,6 +36,21 @@ inline void InsertSaleBasics(const std::string& vFirm) {
         benchPostgre::Psql(vFirm, {"-c", sql});
 }
 
+// The reference data of the bill reports' benchmarks, through vRun (one
+// statement of psql on the firm): the sale bill kind 32, 500 customers
+// 1001-1500 of long Arabic names, the warehouses 101 and 102, the riyal and
+// the dollar at 3.75.
+template <class TRun> void InsertBillReportBasics(const TRun& vRun) {
+    vRun("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+         "\"MunCategory\") values (32, 'فاتورة مبيعات', 'SaleBill', false, 0, '')");
+    vRun("insert into \"Accounts\" (\"ElmID\", \"ElmName\") select 1000 + a, 'عميل رقم ' || a || ' للتجارة "
+         "والمقاولات' from generate_series(1, 500) a");
+    vRun("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي'), (102, 'مستودع "
+         "الفرع')");
+    vRun("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1), (2, 'دولار', "
+         "3.75) on conflict do nothing");
+}
+
 // The session, handed to the core's list of sessions where reports find it.
 inline TvqeSession& StockSession(const std::string& Database, const std::string& UserName,
                                  const std::string& Password) {

@@ -59,14 +59,7 @@ void Fill() {
 void MakeFirm() {
     const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
     const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
-    run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-        "\"MunCategory\") values (32, 'فاتورة مبيعات', 'SaleBill', false, 0, '')");
-    run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") select 1000 + a, 'عميل رقم ' || a || ' للتجارة "
-        "والمقاولات' from generate_series(1, 500) a");
-    run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي'), (102, 'مستودع "
-        "الفرع')");
-    run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1), (2, 'دولار', "
-        "3.75) on conflict do nothing");
+    benchStock::InsertBillReportBasics(run);
     run("insert into \"Materials\" (\"ElmID\", \"ElmName\") select 10000 + m, 'صنف رقم ' || m || ' عبوة كبيرة' "
         "from generate_series(1, 1000) m");
     // A third of the bills settled, a third partly, a third not at all.
