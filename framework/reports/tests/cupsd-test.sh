@@ -35,6 +35,11 @@ for tool in /usr/sbin/cupsd lpadmin cupsdisable lpstat; do
 done
 [ -f "$ppd" ] || { echo "cupsd-test: the PDF driver (printer-driver-cups-pdf) is not installed" >&2; exit 2; }
 
+# One try at a server on a free port: the port is free when picked, but a
+# test program beside this one may take it before cupsd binds it, and under a
+# loaded machine cupsd may take several seconds to answer; so a few tries, on
+# a new port each, with time to answer.
+start_cupsd() {
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
 mkdir -p "$dir"/{spool,tmp,cache,state,log,ppd}
 chmod 0755 "$dir"
@@ -81,15 +86,24 @@ fi
 echo $! >"$dir/cupsd.pid"
 
 server="127.0.0.1:$port"
-for _ in $(seq 1 100); do
-    if lpstat -h "$server" -r >/dev/null 2>&1; then break; fi
+for _ in $(seq 1 300); do
+    if lpstat -h "$server" -r >/dev/null 2>&1; then return 0; fi
     if ! kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null; then
         echo "cupsd-test: cupsd did not start: $(tail -n 5 "$dir/log/cupsd.out" "$dir/log/error_log" 2>/dev/null)" >&2
-        exit 1
+        return 1
     fi
     sleep 0.1
 done
-lpstat -h "$server" -r >/dev/null 2>&1 || { echo "cupsd-test: cupsd does not answer on $server" >&2; exit 1; }
+echo "cupsd-test: cupsd does not answer on $server" >&2
+kill -9 "$(cat "$dir/cupsd.pid")" 2>/dev/null || true
+return 1
+}
+
+started=no
+for _ in 1 2 3; do
+    if start_cupsd; then started=yes; break; fi
+done
+[ "$started" = yes ] || exit 1
 
 for queue in pmrA pmrB; do
     # lpadmin warns that PPD drivers are deprecated: keep that out of the test output.
