@@ -11,6 +11,7 @@
 #include "platform/rtl/rtlStrings.h"
 
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 
 // A report of a million rows makes as many text and data cells as it has
@@ -58,10 +59,10 @@ std::string BalanceWord(const TpmrDesignCell* DesignCell, bool Debit, std::strin
     return (Debit ? prmUtils::CustomDebit : prmUtils::CustomCredit) + " " + Text;
 }
 
-std::string FormatAmount(const TkvrCell* Cell, Currency Amount) {
+std::string FormatAmount(const TkvrCell* Cell, Integer CurrencyNumber, Currency Amount) {
     const TpmrDesignCell* designCell = DesignOf(Cell);
     TFormatCurrencyData data;
-    data.ID = Cell->AsData() != 0 ? Cell->AsData() : 1;
+    data.ID = CurrencyNumber != 0 ? CurrencyNumber : 1;
     data.Value = Amount;
     if (designCell != nullptr) {
         data.Flags = designCell->CurrFormatFlags();
@@ -71,6 +72,28 @@ std::string FormatAmount(const TkvrCell* Cell, Currency Amount) {
             data.NumToWords = report->NumToWords();
     }
     return prmUtils::CurrToFormat(data);
+}
+
+std::string FormatAmount(const TkvrCell* Cell, Currency Amount) {
+    return FormatAmount(Cell, Cell->AsData(), Amount);
+}
+
+// Whether an amount (ten-thousandths in 64 bits) holds the value, rounded as
+// Currency rounds it.
+bool FitsAnAmount(double Value) {
+    if (!std::isfinite(Value)) return false;
+    const long double scaled = std::nearbyint(static_cast<long double>(Value) * 10000);
+    return scaled < 9223372036854775808.0L && scaled >= -9223372036854775808.0L;
+}
+
+// A fraction's data number is its whole part; one past the 32-bit range names
+// no currency, as the nearest 32-bit number does not either.
+Integer WholeNumberOf(double Value) {
+    if (std::isnan(Value)) return 0;
+    const double whole = std::trunc(Value);
+    if (whole >= std::numeric_limits<Integer>::max()) return std::numeric_limits<Integer>::max();
+    if (whole <= std::numeric_limits<Integer>::min()) return std::numeric_limits<Integer>::min();
+    return static_cast<Integer>(whole);
 }
 
 } // namespace
@@ -214,7 +237,11 @@ std::string TpmrDoubleReportCell::DoGetDisplayText() const {
         const Currency total = ReferenceTotal(this);
         value = total == Currency() ? 0 : value * 100 / total.ToDouble();
     }
-    return BalanceWord(designCell, value > 0, FormatAmount(this, Currency(value)));
+    // A value no amount holds (past some 922 trillion, or no number at all)
+    // shows the number in the general float text.
+    const std::string text =
+        FitsAnAmount(value) ? FormatAmount(this, WholeNumberOf(AsDouble()), Currency(value)) : rtl::FloatToStr(value);
+    return BalanceWord(designCell, value > 0, text);
 }
 
 // --- layouts ------------------------------------------------------------------------------------

@@ -3,9 +3,12 @@
 #include "framework/params/kvrLists.h"
 #include "framework/params/kvrNodes.h"
 
+#include "testing/kvScopedFormatSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -309,6 +312,81 @@ TEST(pmrNodes, PlainDisplays) {
     auto total = rtl::New<TpmrCurrencyTotalCell>();
     total->SetAsCurrency(Currency(9));
     EXPECT_EQ(total->DisplayText(), "");
+}
+
+// A fraction shows as an amount where an amount holds it (an amount's plain
+// text keeps "."), else as the general float text (15 significant digits,
+// exponent form from 16 whole digits on, the process's decimal separator),
+// whatever its magnitude; a whole part past the 32-bit range raises nothing.
+TEST(pmrNodes, AFractionShowsWhateverItsMagnitude) {
+    constexpr double max = std::numeric_limits<double>::max();
+    struct Case {
+        double Value;
+        const char* Latin;
+        const char* Arabic; // under an Arabic locale's separators (U+066B, U+066C)
+    };
+    const Case cases[] = {
+        {0.0, "0", "0"},
+        {-0.0, "0", "0"},
+        {1e-9, "0", "0"},
+        {std::numeric_limits<double>::min(), "0", "0"},
+        {0.1, "0.1", "0.1"},
+        {-2.5, "-2.5", "-2.5"},
+        {123456789.123, "123456789.123", "123456789.123"},
+        {1e12, "1000000000000", "1000000000000"},
+        {-1e12, "-1000000000000", "-1000000000000"},
+        {2147483648.5, "2147483648.5", "2147483648.5"},
+        {922337203685477.0, "922337203685477", "922337203685477"},
+        {922337203685478.0, "922337203685478", "922337203685478"},
+        {-922337203685478.0, "-922337203685478", "-922337203685478"},
+        {1e15, "1E15", "1E15"},
+        {1e16, "1E16", "1E16"},
+        {-1.5e16, "-1.5E16", "-1\u066B5E16"},
+        {1e300, "1E300", "1E300"},
+        {max, "1.79769313486232E308", "1\u066B79769313486232E308"},
+        {-max, "-1.79769313486232E308", "-1\u066B79769313486232E308"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN", "NAN"},
+        {std::numeric_limits<double>::infinity(), "INF", "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF", "-INF"},
+    };
+    // The program's separators in either language, and an Arabic locale's.
+    TFormatSettings program = rtl::FormatSettings();
+    program.DecimalSeparator = ".";
+    program.ThousandSeparator = ",";
+    TFormatSettings arabic = program;
+    arabic.DecimalSeparator = "\u066B";
+    arabic.ThousandSeparator = "\u066C";
+    TColumn<TpmrDoubleLayout> column;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Latin);
+        auto cell = column.Cell();
+        cell->SetAsDouble(c.Value);
+        {
+            const kvtest::ScopedFormatSettings scoped(program);
+            EXPECT_EQ(cell->DisplayText(), c.Latin);
+        }
+        const kvtest::ScopedFormatSettings scoped(arabic);
+        EXPECT_EQ(cell->DisplayText(), c.Arabic);
+    }
+
+    // A percentage and the balance form's words take the value past the range too.
+    auto reference = rtl::New<TkvrReference>();
+    reference->SetTotal(Currency(100));
+    TColumn<TpmrDoubleLayout> percent;
+    percent.Info().IsPercent = true;
+    percent.Design->SetReference(reference.get());
+    auto share = percent.Cell();
+    share->SetAsDouble(1e18);
+    EXPECT_EQ(share->DisplayText(), "1E18");
+    TBalanceWords words;
+    prmUtils::CustomDebit = "DR";
+    prmUtils::CustomCredit = "CR";
+    TColumn<TpmrDoubleLayout> balance;
+    balance.Info().BalanceForm = true;
+    balance.Info().CurrencyFormat = cfFigure;
+    auto large = balance.Cell();
+    large->SetAsDouble(-1e16);
+    EXPECT_EQ(large->DisplayText(), "CR -1E16");
 }
 
 // A year's print holds a million result rows of four cells or so, each in the
