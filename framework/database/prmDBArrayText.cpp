@@ -92,7 +92,11 @@ void TprmDBArrayText::Stamp(TDateTime vValue) {
     AppendDate(Next(), vValue, true);
 }
 
+// A zero character is refused before anything is written: no text the
+// server keeps holds one, and the array's text would end at it on its way.
 void TprmDBArrayText::Quoted(std::string_view vValue) {
+    if (vValue.find('\0') != std::string_view::npos)
+        throw Exception("Cannot write a text holding a zero character to an array");
     std::string& text = Next();
     text += '"';
     size_t from = 0;

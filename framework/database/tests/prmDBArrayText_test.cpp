@@ -164,6 +164,19 @@ TEST(prmDBArrayText, AFiniteColumnRefusesANumberThatIsNot) {
     }
 }
 
+TEST(prmDBArrayText, ATextHoldingAZeroCharacterIsRefusedAndNothingWritten) {
+    using namespace std::string_literals;
+    for (const std::string& value : {"\0"s, "رقم\0 7"s, "a\0"s}) {
+        for (const TprmArrayEmptyText empty : {aetNull, aetEmpty}) {
+            TprmDBArrayText array;
+            array.Text("قبل");
+            EXPECT_THROW(array.Text(value, empty), Exception);
+            EXPECT_EQ(array.Done(), "{\"قبل\"}") << "nothing written";
+            EXPECT_EQ(array.Count(), 1);
+        }
+    }
+}
+
 TEST(prmDBArrayText, TheServerReadsBackEachElementAsWritten) {
     KV_REQUIRE_PG();
     TPGDatabase db;
