@@ -22,6 +22,7 @@
 #include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/database/prmDBArrayText.h"
 #include "framework/database/prmPostgre.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmLangs.h"
@@ -461,17 +462,17 @@ private:
     const TMatClassesItems& FClasses;
     const TAccExpensesArr& FExpenses;
     std::vector<TGroup> FGroups;
-    TdasArrayText FStampIDs, FStampBills, FStampPayments;
+    TprmDBArrayText FStampIDs, FStampBills, FStampPayments;
     size_t FStamps = 0;
 };
 
 // Binds each group's staged ids (bill groups only, when vBillsOnly) and,
 // when vByBarcode, whether its point keeps barcodes apart.
 void trvpBindGroups(TkvcSQLCommand& vCommand, const std::vector<TtrvEntryInfo>& vGroups, bool vByBarcode) {
-    TdasArrayText ids;
-    TdasArrayText byBarcode;
+    TprmDBArrayText ids;
+    TprmDBArrayText byBarcode;
     for (const TtrvEntryInfo& info : vGroups) {
-        ids.Text(trvpIsBillKind(info.Kind) ? info.IDs : std::string("{}"));
+        ids.Text(trvpIsBillKind(info.Kind) ? info.IDs : std::string("{}"), aetEmpty);
         byBarcode.Bool(info.Pos.Data.FilterBarcode);
     }
     kvFields::WriteAsString(vCommand.Param("IDs"), ids.Done());

@@ -11,14 +11,10 @@
 #include "framework/objects/prmClassesEncoding.h"
 #include "framework/sql/prmSQL.h"
 
-#include "base/db/kvcPostgre.h"
 #include "base/db/kvcSQL.h"
 
 #include "platform/os/osSettings.h"
 #include "platform/rtl/rtlFormat.h"
-
-#include <charconv>
-#include <cmath>
 
 // ---- the points' Firebird login -------------------------------------------------------------
 
@@ -96,60 +92,6 @@ Int64 ScalarOf(const TdasSyncer& vSyncer, TkvcSQLTransaction& vTR, const std::st
 }
 
 } // namespace
-
-// ---- TdasArrayText ------------------------------------------------------------------------------
-
-void TdasArrayText::Null() {
-    Next() += "NULL";
-}
-
-void TdasArrayText::Int(Int64 vValue) {
-    Next() += std::to_string(vValue);
-}
-
-void TdasArrayText::Key(Int64 vValue) {
-    if (vValue == 0)
-        Null();
-    else
-        Int(vValue);
-}
-
-void TdasArrayText::Double(double vValue) {
-    std::string& text = Next();
-    if (std::isnan(vValue)) {
-        text += "NaN";
-    } else if (std::isinf(vValue)) {
-        text += vValue > 0 ? "Infinity" : "-Infinity";
-    } else {
-        char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, vValue);
-        text.append(buffer, result.ptr);
-    }
-}
-
-void TdasArrayText::Money(Currency vValue) {
-    Next() += rtl::CurrToStr(vValue, rtl::InvariantFormatSettings());
-}
-
-void TdasArrayText::Stamp(TDateTime vValue) {
-    Next() += '"' + kvcPostgre::TimestampText(vValue) + '"';
-}
-
-void TdasArrayText::Text(std::string_view vValue) {
-    if (vValue.find('\0') != std::string_view::npos) throw Exception("Cannot stage a text holding a zero character");
-    std::string& text = Next();
-    text += '"';
-    for (const char c : vValue) {
-        if (c == '"' || c == '\\') text += '\\';
-        text += c;
-    }
-    text += '"';
-}
-
-std::string& TdasArrayText::Next() {
-    if (FText.size() > 1) FText += ',';
-    return FText;
-}
 
 // ---- TdasSyncer ---------------------------------------------------------------------------------
 

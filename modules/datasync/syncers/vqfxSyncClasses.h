@@ -51,32 +51,6 @@ void SetDataServerPort(const std::string& vPort);
 
 } // namespace vqfxSyncClasses
 
-// The values of one column of many rows as the text of an array, bound as
-// one parameter that the statement unnests ("cast(?Names as text[])"): a
-// synchroniser stages a table's rows of a point in one statement. A value
-// reads back as it would from a parameter of its own: money exactly, a
-// double in its shortest exact form, a time to the millisecond, a text as
-// given (also empty, which stays an empty text).
-class TdasArrayText {
-public:
-    void Null();
-    void Int(Int64 vValue);
-    // 0 is null, as key columns store no 0.
-    void Key(Int64 vValue);
-    void Double(double vValue);
-    void Money(Currency vValue);
-    void Bool(bool vValue) { Next() += vValue ? "t" : "f"; }
-    void Stamp(TDateTime vValue);
-    // Raises for a text holding a zero character, which no text column keeps.
-    void Text(std::string_view vValue);
-    // The values so far, as "{...}".
-    std::string Done() const { return FText + "}"; }
-
-private:
-    std::string& Next();
-    std::string FText = "{";
-};
-
 class TdasSyncer : public TprmObject {
 public:
     TdasSyncer() = default;

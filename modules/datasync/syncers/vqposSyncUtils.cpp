@@ -5,6 +5,7 @@
 #include "core/dataserver/vqdsClients.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/database/prmDBArrayText.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/params/pmpUtils.h"
@@ -177,7 +178,7 @@ public:
     size_t Count() const { return FCount; }
     // Counts a row whose columns are in.
     void Added() { ++FCount; }
-    TdasArrayText& operator[](size_t vColumn) { return FArrays[vColumn]; }
+    TprmDBArrayText& operator[](size_t vColumn) { return FArrays[vColumn]; }
     void Bind(TkvcSQLCommand& vCommand) const {
         for (size_t i = 0; i < FNames.size(); ++i)
             kvFields::WriteAsString(vCommand.Param(FNames[i]), FArrays[i].Done());
@@ -185,7 +186,7 @@ public:
 
 private:
     std::vector<const char*> FNames;
-    std::vector<TdasArrayText> FArrays;
+    std::vector<TprmDBArrayText> FArrays;
     size_t FCount = 0;
 };
 
@@ -790,7 +791,12 @@ void TvqposSyncer::ReadData(TvqposPointRead& vRead, const TprmSQLScriptBuffer* v
                 "\"BilID\"");
             while (CurlCMD(*bills)) {
                 const TkvcSQLCommand& row = *bills;
-                rows[Date].Stamp(kvFields::ReadAsDateTime(row.Field("BilDate")));
+                // A bill without a date is staged on the zero date's day, not null.
+                const TDateTime date = kvFields::ReadAsDateTime(row.Field("BilDate"));
+                if (date == 0)
+                    rows[Date].Date(0, azdDay);
+                else
+                    rows[Date].Stamp(date);
                 rows[Point].Int(kvFields::ReadAsInteger(row.Field("SesPoint")));
                 rows[RefID].Int(RowInt64(row, "BilID"));
                 rows[Muniment].Int(kvFields::ReadAsInteger(row.Field("BilMuniment")));
@@ -807,10 +813,10 @@ void TvqposSyncer::ReadData(TvqposPointRead& vRead, const TprmSQLScriptBuffer* v
                 // decimal that reads back as it (3.7515), never its binary expansion.
                 const double rate = kvFields::ReadAsDouble(row.Field("BilEqu"));
                 rows[Equ].Double(rate != 0 ? rate : 1.0);
-                rows[Note].Text(RowText(row, "BilNote"));
+                rows[Note].Text(RowText(row, "BilNote"), aetEmpty);
                 rows[EID].Int(RowInt64(row, "EinvID"));
                 for (const auto& [column, field] : eInvoiceTexts)
-                    rows[static_cast<size_t>(column)].Text(RowText(row, field));
+                    rows[static_cast<size_t>(column)].Text(RowText(row, field), aetEmpty);
                 // Standard invoices count as uploaded; simplified ones are reported later.
                 rows[EIsStandard].Bool(RowBoolean(row, "EinvIsStandard"));
                 rows.Added();
@@ -859,12 +865,12 @@ void TvqposSyncer::ReadData(TvqposPointRead& vRead, const TprmSQLScriptBuffer* v
                 rows[Unity].Key(known ? barcode.Unity : 0);
                 rows[Category].Key(known ? barcode.Category : 0);
                 rows[Variety].Key(known ? barcode.Variety : 0);
-                rows[Barcode].Text(RowText(row, "BtmBarcode"));
+                rows[Barcode].Text(RowText(row, "BtmBarcode"), aetEmpty);
                 rows[Size].Money(known ? barcode.UntSize : Currency());
                 for (const auto& [column, field] : money)
                     rows[static_cast<size_t>(column)].Money(RowMoney(row, field));
-                rows[Note].Text(RowText(row, "BtmNote"));
-                rows[Modifiers].Text(RowText(row, "BtmModifiers"));
+                rows[Note].Text(RowText(row, "BtmNote"), aetEmpty);
+                rows[Modifiers].Text(RowText(row, "BtmModifiers"), aetEmpty);
                 rows.Added();
             }
         }

@@ -30,6 +30,7 @@
 #include "modules/accounting/agent/vqaClassesWriter.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/database/prmDBArrayText.h"
 #include "framework/database/prmPostgre.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"
@@ -318,10 +319,10 @@ void TvqposSyncer::SyncvqposBills() {
 void TvqposSyncer::PostTogether(std::vector<TvqposEntryInfo>& vGroups) {
     TkvcSQLTransaction& firm = *FAgent.Transaction();
     // Each bill group's staged ids by its position from 1, "{}" for the others.
-    TdasArrayText ids;
-    TdasArrayText byBarcode;
+    TprmDBArrayText ids;
+    TprmDBArrayText byBarcode;
     for (const TvqposEntryInfo& entry : vGroups) {
-        ids.Text(IsBillKind(entry.Muniment) ? entry.IDs : std::string("{}"));
+        ids.Text(IsBillKind(entry.Muniment) ? entry.IDs : std::string("{}"), aetEmpty);
         byBarcode.Bool(entry.Pos.Data.FilterBarcode);
     }
     std::vector<TvqpsBanks> banks(vGroups.size() + 1);
@@ -349,7 +350,7 @@ void TvqposSyncer::PostTogether(std::vector<TvqposEntryInfo>& vGroups) {
     };
     std::vector<TGathered> gathered;
     std::vector<TVouWriter> vouchers;
-    TdasArrayText stampIDs, stampBills, stampPayments;
+    TprmDBArrayText stampIDs, stampBills, stampPayments;
     size_t stamps = 0;
     const auto stamp = [&](const std::string& vIDs, Int64 vBill, Int64 vPayment) {
         for (const Int64 id : dasPosting::StagedIDs(vIDs)) {

@@ -386,6 +386,25 @@ TEST_F(TvqposSyncerTest, ToDateTakesTheBillsUpToThatInstantAlsoOfToday) {
     EXPECT_EQ(StagedRefIDs(), "1,2,3,4");
 }
 
+TEST_F(TvqposSyncerTest, ABillWithoutADateIsStagedOnTheZeroDayAndEmptyTextsStayEmpty) {
+    Direct->Execute("insert into \"Bills\" values (6, null, null, 1, 7, 3, 12, 0, 0, 0, 0, 1, 8.6957, 1.3043, "
+                    "10.0000, 0, 0, 0, 0, 10.0000, 10.0000, 0, 10.0000, 0, 0, 0, '')");
+    Firm->Run("update \"VqePoses\" set \"VqposSyncUpToDate\" = true where \"VqposID\" = 3");
+    LogIn();
+    ASSERT_GT(Run(), 0);
+    EXPECT_EQ(StagedRefIDs(), "1,2,3,4,6") << "today's bills too";
+    EXPECT_EQ(Firm->Sql("select \"CpblDate\"::text from \"VqposBills\" where \"CpblRefID\" = 6"),
+              "1899-12-30 00:00:00");
+    EXPECT_EQ(Firm->Sql("select string_agg(\"CpblRefID\"::text, ',' order by \"CpblRefID\") from \"VqposBills\" "
+                        "where \"CpblNote\" = '' and \"CpblEUUID\" = ''"),
+              "2,4,6")
+        << "an empty note and a missing e-invoice's texts are empty texts, not null";
+    EXPECT_EQ(Firm->Sql("select string_agg(concat_ws('|', \"CbltmNote\" = '', \"CbltmModifiers\" = ''), ' ' order "
+                        "by \"CpblRefID\", \"CbltmNumber\") from \"CpblItems\" join \"VqposBills\" on \"CpblID\" = "
+                        "\"CbltmMaster\""),
+              "t|f f|t t|t t|t t|t");
+}
+
 TEST_F(TvqposSyncerTest, APointWhoseStoredCodeOrOpenTicketsDisagreeIsNotSynchronised) {
     LogIn();
     SetRegistry("PosCode", "102");
