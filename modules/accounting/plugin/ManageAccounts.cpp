@@ -8,6 +8,7 @@
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
 
+#include "framework/database/prmDBArrayText.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
@@ -176,16 +177,17 @@ void MoveAccounts(TkvcSQLTransaction& vTransaction, const std::vector<Integer>& 
 
 void ApplyData(TkvcSQLTransaction& vTransaction, const TAccApplyData& vData, const std::vector<Integer>& vIDs) {
     if (vData.Empty() || vIDs.empty()) return;
-    // Every value is an integer or a Boolean of the dialog and every id one
-    // of the tree's: the statement text holds nothing typed by a user.
-    std::string ids;
+    // Every value is an integer or a Boolean of the dialog: the statement
+    // text holds nothing typed by a user; the tree's ids go as one array.
+    TprmDBArrayText ids;
     for (Integer id : vIDs)
-        ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        ids.Int(id);
     const std::string sql =
-        "update \"Accounts\" set " + ApplyAssignments(vData) + " where \"ElmID\" = any('{" + ids + "}'::integer[])";
+        "update \"Accounts\" set " + ApplyAssignments(vData) + " where \"ElmID\" = any(cast(?IDs as integer[]))";
     prmSQL::RecentSQL(sql);
     TmacTransaction transaction(vTransaction);
     std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(sql);
+    kvFields::WriteAsString(command->Param("IDs"), ids.Done());
     (void)command->Execute(false);
     transaction.Commit();
 }
