@@ -11,6 +11,7 @@
 #include "core/session/vqeSessions.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/database/prmDBArrayText.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmEnginesSeeds.h"
@@ -163,9 +164,9 @@ void TOrdMatConvertGrid::InsertMaterials(const std::vector<Integer>& vList) {
         if (const TprmGridCell* cell = FromElementCol->GetCells(row); cell != nullptr && cell->GetAsData64() != 0)
             listed.insert(cell->GetAsData64());
     }
-    std::string ids;
+    TprmDBArrayText ids;
     for (const Integer id : vList)
-        ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        ids.Int(id);
     TkvcSQLTransaction& transaction = ogpTransaction();
     {
         const prmGrids::TUpdateScope update(*this);
@@ -173,7 +174,7 @@ void TOrdMatConvertGrid::InsertMaterials(const std::vector<Integer>& vList) {
             std::unique_ptr<TkvcSQLCommand> command =
                 transaction.CreateCommand("select \"ElmID\", \"ElmCode\", \"ElmName\" from \"viewMatElements\" where "
                                           "\"ElmID\" = any(?IDs::integer[]) order by \"ElmID\"");
-            kvFields::WriteAsString(command->Param("IDs"), "{" + ids + "}");
+            kvFields::WriteAsString(command->Param("IDs"), ids.Done());
             // After the last row that holds a material.
             Integer row = RowCount();
             while (row > 0 && Columns()->GetIsEmpty(row - 1))
