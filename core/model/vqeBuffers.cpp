@@ -1,5 +1,6 @@
 #include "core/model/vqeBuffers.h"
 
+#include "framework/database/prmDBArrayText.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmStrings.h"
@@ -180,20 +181,12 @@ void TElmBuffers::LoadDescriptors() {
 
 namespace {
 
-// A PostgreSQL text array of plain words: each element double-quoted, with
-// backslashes and quotes escaped.
+// A PostgreSQL text array of plain words, each element quoted.
 std::string TextArray(const std::vector<std::string>& vItems) {
-    std::string text = "{";
-    for (const std::string& item : vItems) {
-        if (text.size() > 1) text += ',';
-        text += '"';
-        for (const char c : item) {
-            if (c == '"' || c == '\\') text += '\\';
-            text += c;
-        }
-        text += '"';
-    }
-    return text + "}";
+    TprmDBArrayText array;
+    for (const std::string& item : vItems)
+        array.Text(item, aetEmpty);
+    return array.Done();
 }
 
 } // namespace
