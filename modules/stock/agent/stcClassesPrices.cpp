@@ -11,6 +11,7 @@
 #include "core/session/vqeSessions.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/database/prmDBArrayText.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesFormulas.h"
 #include "framework/engines/prmLangs.h"
@@ -334,33 +335,36 @@ void RecalcAutoPrice(TstcAgent& vAgent, Integer vPrice) {
     }
     if (session.IsReadOnly() || kindName.empty() || !session.IsAllow(kindName))
         throw EprmException(prmLangs::_("You have no right to recompute the prices of this price kind"));
-    std::string kinds;
+    // The bill kinds whose last price is the kind, one array parameter.
+    TprmDBArrayText kinds;
     const TMuniments& muniments = session.Muniments();
     for (Int64 i = 0; i < muniments.Count(); ++i) {
         const auto* bill = dynamic_cast<const TstcBaseBillMuniment*>(muniments.Items(i));
         if (bill == nullptr || bill->LastPrice() != vPrice) continue;
-        if (!kinds.empty()) kinds += ", ";
-        kinds += std::to_string(bill->ID());
+        kinds.Int(bill->ID());
     }
-    if (kinds.empty()) return;
+    if (kinds.Count() == 0) return;
     prmEngines::ShowStatus("Updating >>>", &vAgent);
     try {
         session.TRExecute([&](TkvcSQLTransaction& Transaction) {
-            std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(
-                rtl::Format("delete from \"MatPrices\" where \"MtpPrice\" = %d", {vPrice}));
+            std::unique_ptr<TkvcSQLCommand> command =
+                Transaction.CreateCommand("delete from \"MatPrices\" where \"MtpPrice\" = ?Price");
+            kvFields::WriteAsInteger(command->Param("Price"), vPrice);
             (void)command->Execute(false);
-            const std::string insert = rtl::Format(
+            const std::string insert =
                 "insert into \"MatPrices\" (\"MtpElement\", \"MtpPrice\", \"MtpUnity\", \"MtpValue\", \"MtpCur\", "
                 "\"MtpCurValue\", \"MtpDate\")\r\n"
-                "select distinct on(\"BtmElement\") \"BtmElement\", %d::integer, \"BtmUnity\", "
+                "select distinct on(\"BtmElement\") \"BtmElement\", cast(?Price as integer), \"BtmUnity\", "
                 "\"BtmPrice\"*\"BtmEqu\", \"BtmCur\", \"BtmPrice\", \"BtmDate\"\r\n"
                 "from \"BilItems\"\r\n"
-                "inner join \"Muniments\" on \"MunID\" = \"BtmMuniment\" and \"BtmMuniment\" in (%s)\r\n"
+                "inner join \"Muniments\" on \"MunID\" = \"BtmMuniment\" and \"BtmMuniment\" = any(cast(?Kinds as "
+                "integer[]))\r\n"
                 "where  (\"MunKind\"<>15 or \"BtmQnt\">0)\r\n"
-                "order by \"BtmElement\", \"BtmDate\" desc, \"BtmMaster\" desc, \"BtmNumber\" desc",
-                {vPrice, kinds});
+                "order by \"BtmElement\", \"BtmDate\" desc, \"BtmMaster\" desc, \"BtmNumber\" desc";
             prmSQL::RecentSQL(insert);
             command = Transaction.CreateCommand(insert);
+            kvFields::WriteAsInteger(command->Param("Price"), vPrice);
+            kvFields::WriteAsString(command->Param("Kinds"), kinds.Done());
             (void)command->Execute(false);
         });
     } catch (...) {
