@@ -12,6 +12,7 @@
 
 #include "core/session/vqeSessions.h"
 
+#include "framework/database/prmDBArrayText.h"
 #include "framework/database/prmPostgre.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesRoot.h"
@@ -391,9 +392,9 @@ TEnttDueDocs TstcAgent::CreateEnttDues(const std::vector<Int64>& vIDs) {
             prmClasses::LogErr("Lock Fail");
             return;
         }
-        std::string ids;
+        TprmDBArrayText ids;
         for (const Int64 id : vIDs)
-            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+            ids.Int(id);
         std::string fields;
         for (const std::string_view name : sEntitlementsFields)
             fields += "\"" + std::string(name) + "\", ";
@@ -401,7 +402,7 @@ TEnttDueDocs TstcAgent::CreateEnttDues(const std::vector<Int64>& vIDs) {
             "select " + fields +
             "\"CurName\", \"EntwName\", \"EntwElement\", \"EntwMuniment\" from \"viewEntitlements\" where "
             "\"EnttParent\" <> 0 and not \"EnttDueCreated\" and \"EnttID\" = any(?IDs::bigint[]) order by \"EnttID\"");
-        kvFields::WriteAsString(command->Param("IDs"), "{" + ids + "}");
+        kvFields::WriteAsString(command->Param("IDs"), ids.Done());
         struct TEnttDueRow {
             TEntitlementsRec Row;
             TEnttWaysRec Way;

@@ -345,8 +345,6 @@ public:
     TSQLGather& GatherBillsSQL(TSQLGather& vGather);
     TSQLGather& GatherBillsSQL(TSQLGather& vGather, Integer vAccount);
     TSQLGather& GatherBillsSQL(TSQLGather& vGather, const std::vector<Int64>& vIDs);
-    // The lines of those bills with their taxes.
-    std::string BilItemsSQL(const std::vector<Int64>& vIDs);
     // The "items" of those bills: each ticked bill's value spread over its
     // lines of a non-zero total, and each line's share over its taxes.
     std::unique_ptr<TDON_Array> EnumBilItems(const std::vector<Int64>& vIDs);

@@ -9,6 +9,7 @@
 
 #include "core/session/vqeSessions.h"
 
+#include "framework/database/prmDBArrayText.h"
 #include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
@@ -51,14 +52,22 @@ std::vector<Int64> dngIds(std::string_view vText) {
 }
 
 std::string dngArray(const std::vector<Int64>& vIDs) {
-    std::string text = "{";
-    for (size_t i = 0; i < vIDs.size(); ++i) {
-        if (i > 0) text += ',';
-        text += std::to_string(vIDs[i]);
-    }
-    text += '}';
-    return text;
+    TprmDBArrayText array;
+    for (const Int64 id : vIDs)
+        array.Int(id);
+    return array.Done();
 }
+
+// The lines of the bills of ?IDs (a bigint array) with their taxes.
+const char* const sBilItemsSQL =
+    "select \"BtmMaster\" as \"ID\", \"BtmMuniment\" as \"Muniment\", \"BtmNumber\" as \"Number\", "
+    "abs(\"BtmQnt\") as \"Qnt\", abs(\"BtmTotal\") as \"Total\", \"BtmElement\" as \"Element\", \"BtmUnity\" "
+    "as \"Unity\", \"ElmdName\" as \"ElmName\", \"SelmName\" as \"UntName\", btx.\"Taxes\"::text as \"Taxes\" "
+    "from \"BilItems\" left join \"viewElmdData\" on \"ElmdID\" = \"BtmElement\" left join \"Units\" on "
+    "\"SelmID\" = \"BtmUnity\" left join lateral (with \"BtxCTE\" (\"ID\", \"Rate\", \"Tax\") as (select "
+    "\"BtxTax\", \"BtxTaxRate\", \"BtxTaxValue\" from \"BtmTaxes\" where \"BtxMaster\" = \"BtmMaster\" and "
+    "\"BtxNumber\" = \"BtmNumber\") select json_agg(\"BtxCTE\".*) \"Taxes\" from \"BtxCTE\") btx on true "
+    "where \"BtmMaster\" = any(cast(?IDs as bigint[])) order by \"BtmMaster\", \"BtmNumber\"";
 
 // Enough for a whole date once the grid's 960 are shared among its columns.
 constexpr Integer cDiscountDateWidth = 180;
@@ -304,18 +313,6 @@ void TstcBilDiscountNotesGrid::DoInitPostValidators() {
 
 // ---------------------------------------------------------------- the stored object
 
-std::string TstcBilDiscountNotesGrid::BilItemsSQL(const std::vector<Int64>& vIDs) {
-    return "select \"BtmMaster\" as \"ID\", \"BtmMuniment\" as \"Muniment\", \"BtmNumber\" as \"Number\", "
-           "abs(\"BtmQnt\") as \"Qnt\", abs(\"BtmTotal\") as \"Total\", \"BtmElement\" as \"Element\", \"BtmUnity\" "
-           "as \"Unity\", \"ElmdName\" as \"ElmName\", \"SelmName\" as \"UntName\", btx.\"Taxes\"::text as \"Taxes\" "
-           "from \"BilItems\" left join \"viewElmdData\" on \"ElmdID\" = \"BtmElement\" left join \"Units\" on "
-           "\"SelmID\" = \"BtmUnity\" left join lateral (with \"BtxCTE\" (\"ID\", \"Rate\", \"Tax\") as (select "
-           "\"BtxTax\", \"BtxTaxRate\", \"BtxTaxValue\" from \"BtmTaxes\" where \"BtxMaster\" = \"BtmMaster\" and "
-           "\"BtxNumber\" = \"BtmNumber\") select json_agg(\"BtxCTE\".*) \"Taxes\" from \"BtxCTE\") btx on true "
-           "where \"BtmMaster\" = any('" +
-           dngArray(vIDs) + "'::bigint[]) order by \"BtmMaster\", \"BtmNumber\"";
-}
-
 std::unique_ptr<TDON_Array> TstcBilDiscountNotesGrid::EnumBilItems(const std::vector<Int64>& vIDs) {
     auto result = std::make_unique<TDON_Array>(nullptr);
     ++FItemsQueries;
@@ -334,7 +331,8 @@ std::unique_ptr<TDON_Array> TstcBilDiscountNotesGrid::EnumBilItems(const std::ve
     std::vector<TLine> lines;
     {
         std::unique_ptr<TkvcSQLCommand> command =
-            CreateCommand(TSQLText::Trusted(BilItemsSQL(vIDs)), "read the bill lines of");
+            CreateCommand(TSQLText::Trusted(sBilItemsSQL), "read the bill lines of");
+        kvFields::WriteAsString(command->Param("IDs"), dngArray(vIDs));
         while (command->Fetch()) {
             TLine line;
             line.Bill = kvFields::ReadAsInt64(command->Field("ID"));
