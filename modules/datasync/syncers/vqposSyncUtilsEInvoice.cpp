@@ -15,6 +15,7 @@
 
 #include "framework/database/prmPostgre.h"
 #include "framework/database/prmDB.h"
+#include "framework/database/prmDBArrayText.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/objects/prmClassesLogger.h"
@@ -42,18 +43,17 @@ struct TPendingInvoice {
 // "3, 4" as the array text "{3,4}": the runs of digits that make a point
 // id, nothing else.
 std::string PointsArray(const std::string& vPoses) {
-    std::string array;
+    TprmDBArrayText array;
     std::string number;
     for (const char c : vPoses + ",") {
         if (c >= '0' && c <= '9') {
             number += c;
             continue;
         }
-        if (!number.empty() && number.size() <= 9 && std::stol(number) > 0)
-            array += (array.empty() ? "" : ",") + std::to_string(std::stol(number));
+        if (!number.empty() && number.size() <= 9 && std::stol(number) > 0) array.Int(std::stol(number));
         number.clear();
     }
-    return "{" + array + "}";
+    return array.Done();
 }
 
 // The session lock of the reporting, released however the reporting ends.
