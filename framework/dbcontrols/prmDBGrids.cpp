@@ -79,11 +79,24 @@ TprmCustomColumn* TprmDBGrid::FindDBColumn(std::string_view vName) const {
     return nullptr;
 }
 
+namespace {
+
+// The database columns that read the command's rows: a "_" column only when
+// the select has its field.
+std::vector<IprmDBColumn*> ReadingColumns(const std::vector<std::pair<TprmCustomColumn*, IprmDBColumn*>>& vColumns,
+                                          TkvcSQLCommand& vCmd) {
+    std::vector<IprmDBColumn*> reading;
+    reading.reserve(vColumns.size());
+    for (const auto& [column, bound] : vColumns)
+        if (!IsHiddenColumn(*column) || vCmd.Field(bound->GetDBInfo()->FieldData) != nullptr) reading.push_back(bound);
+    return reading;
+}
+
+} // namespace
+
 void TprmDBGrid::ReadColumns(TkvcSQLCommand& vCmd) {
-    for (auto& [column, bound] : DBColumns()) {
-        if (IsHiddenColumn(*column) && vCmd.Field(bound->GetDBInfo()->FieldData) == nullptr) continue;
+    for (IprmDBColumn* bound : ReadingColumns(DBColumns(), vCmd))
         bound->ReadData(vCmd);
-    }
 }
 
 void TprmDBGrid::WriteColumns(TkvcSQLCommand& vCmd) {
@@ -247,12 +260,20 @@ void TprmDBGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vPa
     UpdateCMDParams(vID, *command, upsRead);
     Integer row = RowCount();
     std::vector<std::string>* values = FReadRows;
+    // The columns and the select's fields stay the same from row to row:
+    // which columns read is settled at the first row.
+    const std::vector<std::pair<TprmCustomColumn*, IprmDBColumn*>> columns = DBColumns();
+    std::vector<IprmDBColumn*> reading;
+    bool first = true;
     while (command->Fetch()) {
+        if (first) reading = ReadingColumns(columns, *command);
+        first = false;
         SetActiveRow(row);
         const Int64 tag = FIDFld.empty() ? 0 : kvFields::ReadAsInt64(command->Field(FIDFld));
         Columns()->GetForceRows(row)->SetTag(tag);
         if (values != nullptr) values->push_back(prmDBCtrls::RowValuesText(*command));
-        ReadColumns(*command);
+        for (IprmDBColumn* bound : reading)
+            bound->ReadData(*command);
         DoReadRow(*command);
         ++row;
     }

@@ -182,6 +182,49 @@ TEST_F(TmapCtrlsTest, TheLogKeepsItsSpeedConditionAndWholeDateTimeBounds) {
     (void)id;
 }
 
+// The position log as its screen shows it: each fix's twelve values in their
+// columns as the statement gives them, its id as the row's tag; a "_" column
+// the statement lacks stays empty; a second read replaces the first.
+TEST_F(TmapCtrlsTest, TheLogReadsEachFixIntoItsColumnsAsTheStatementGivesThem) {
+    auto owned = rtl::New<TmaprDataGrid>();
+    TmaprDataGrid& grid = *owned;
+    const std::vector<std::string> fields{"GlgID",        "GlgDeviceID", "GlgDeviceDate", "GlgLatitude",
+                                          "GlgLongitude", "GlgSpeed",    "Distance",      "Speed",
+                                          "Time",         "DevName",     "DevCode",       "DevColor"};
+    for (const std::string& field : fields)
+        (void)grid.CreateDBColumn<TprmDBStringColumn>("GPSLog", field, 80);
+    auto* hidden =
+        grid.CreateDBColumn(prmGrids::ColumnClassOf<TprmDBStringColumn>(), "_Note", "", 10, "GPSLog", "GlgNote");
+    std::string statement;
+    prmDB::TRExecute(
+        *Session->GetTransaction(),
+        [&](TkvcSQLCommand& Command) {
+            Command.SetSQLText(grid.GetSql().str());
+            for (bool row = Command.Execute(true) && !Command.Done(); row; row = Command.Next() && !Command.Done()) {
+                for (const std::string& field : fields)
+                    statement += kvFields::ReadAsString(Command.Field(field)) + "|";
+                statement += "\n";
+            }
+        },
+        false);
+    for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(read == 0 ? "first read" : "read again");
+        grid.Reload();
+        ASSERT_EQ(grid.RowCount(), 4);
+        std::string shown;
+        for (Integer row = 0; row < grid.RowCount(); ++row) {
+            for (Integer col = 0; col < static_cast<Integer>(fields.size()); ++col)
+                shown += grid.Columns()->Column(col)->GetText(row) + "|";
+            shown += "\n";
+            EXPECT_EQ(std::to_string(grid.Columns()->GetRowsTag(row)), grid.Columns()->Column(0)->GetText(row));
+            EXPECT_EQ(hidden->GetText(row), "");
+        }
+        EXPECT_EQ(shown, statement);
+    }
+    EXPECT_NE(statement.find("شاحنة ٢|T2|65280|"), std::string::npos) << statement;
+    EXPECT_NE(statement.find("|80.50|"), std::string::npos) << statement;
+}
+
 TEST_F(TmapCtrlsTest, ATypedSerialShowsItsSaleAndWriteDateCancelsTheEnteredOnes) {
     Db->Exec("insert into \"Items\" (\"ItmID\", \"ItmParent\", \"ItmName\") values (20, null, 'مضخات'), "
              "(21, 20, 'مضخة غاطسة'), (22, null, 'عدادات')");
