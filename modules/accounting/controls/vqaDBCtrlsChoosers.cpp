@@ -7,6 +7,7 @@
 #include "core/screens/vqeDialogControls.h"
 #include "core/session/vqeSessions.h"
 
+#include "framework/database/prmDBArrayText.h"
 #include "framework/dbcontrols/prmDBSQLHelper.h"
 #include "framework/grids/prmColumns.h"
 #include "framework/objects/prmStrings.h"
@@ -414,17 +415,10 @@ bool TvqaSelectPayGroupForm::PreviewKeyDown(Word& Key, TShiftState Shift) {
 namespace vqaSelectPayGroup {
 
 std::string TextArray(const std::vector<std::string>& vTexts) {
-    std::string text = "{";
-    for (size_t i = 0; i < vTexts.size(); ++i) {
-        if (i > 0) text += ',';
-        text += '"';
-        for (const char c : vTexts[i]) {
-            if (c == '"' || c == '\\') text += '\\';
-            text += c;
-        }
-        text += '"';
-    }
-    return text + "}";
+    TprmDBArrayText array;
+    for (const std::string& text : vTexts)
+        array.Text(text, aetEmpty);
+    return array.Done();
 }
 
 bool DoSelectPayGroup(const std::vector<std::string>& vGuids, std::string& vGroupGuid, Integer& vDealer,

@@ -159,6 +159,8 @@ TEST(vqaSelectPayGroup, TheKindsGoAsOneArrayValueWhateverTheyHold) {
     EXPECT_EQ(vqaSelectPayGroup::TextArray({"DebitPayments", "Credit'Payments"}),
               "{\"DebitPayments\",\"Credit'Payments\"}");
     EXPECT_EQ(vqaSelectPayGroup::TextArray({"a\"b", "c\\d", "x,y"}), "{\"a\\\"b\",\"c\\\\d\",\"x,y\"}");
+    EXPECT_EQ(vqaSelectPayGroup::TextArray({"دفعات {العملاء}", "", "NULL"}), "{\"دفعات {العملاء}\",\"\",\"NULL\"}")
+        << "an empty kind an empty text, never null";
 }
 
 TEST_F(TvqaChoosersTest, GroupsOfTheKindsOnTheDayAreListedAndReloadWithTheDayOrTheDealer) {
