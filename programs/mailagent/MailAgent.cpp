@@ -28,9 +28,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -88,6 +92,140 @@ TDateTime MaMessageDate(const std::string& vText) {
 std::string MaAddressList(const std::string& vText) {
     return rtl::Trim(vText);
 }
+
+// An attachment row of a received message: its name, caption, extension and bytes.
+struct TMaStored {
+    std::string Name;
+    std::string Caption;
+    std::string Extension;
+    const std::string* Bytes = nullptr;
+};
+
+// The bytes as hexadecimal digits, two a byte (PostgreSQL's decode(..., 'hex')).
+std::string MaHex(const std::string& vBytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex(vBytes.size() * 2, '0');
+    for (size_t i = 0; i < vBytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(vBytes[i]);
+        hex[2 * i] = kDigits[b >> 4];
+        hex[2 * i + 1] = kDigits[b & 0x0F];
+    }
+    return hex;
+}
+
+// A received e-mail as a document of the e-mail kind; returns its id.
+constexpr const char* MaInsertEmail =
+    "insert into \"viewEmails\" (\"DocName\", \"DocMuniment\", \"EmlAccount\", \"EmlAddress\", \"EmlSender\", "
+    "\"EmlReferences\", \"EmlInReplyTo\", \"EmlSubject\", \"EmlDate\", \"EmlBCCList\", \"EmlCCList\", \"EmlBody\", "
+    "\"EmlDirection\", \"EmlMsgID\", \"EmlMsgUID\", \"EmlAttCount\") values (cast(?Name as text), cast(?Kind as "
+    "integer), cast(?Account as integer), cast(?Address as text), cast(?Sender as text), cast(?References as text), "
+    "cast(?InReplyTo as text), cast(?Subject as text), cast(?Date as timestamp), cast(?BCC as text), cast(?CC as "
+    "text), cast(?Body as text), 1, cast(?MsgID as text), cast(?UID as text), cast(?AttCount as integer)) "
+    "returning \"DocID\"";
+// With the e-mail's insert as the common table "d": its attachment rows in
+// their order, each with a new large object of its bytes (the arrays'
+// elements, the bytes as hexadecimal digits); returns the document's id once
+// a row.
+constexpr const char* MaInsertAttachments =
+    "insert into \"Attachments\" (\"AttGuid\", \"AttRefMuniment\", \"AttRefID\", \"AttRefNumber\", \"AttName\", "
+    "\"AttCaption\", \"AttSize\", \"AttExtension\", \"AttType\", \"AttOID\") select 'Documents', cast(?AttKind as "
+    "integer), d.\"DocID\", 0, a.n, a.c, a.s, a.x, 0, lo_from_bytea(0, decode(a.b, 'hex'))::text from d cross join "
+    "unnest(cast(?Names as text[]), cast(?Captions as text[]), cast(?Sizes as bigint[]), cast(?Extensions as "
+    "text[]), cast(?Contents as text[])) with ordinality as a(n, c, s, x, b, o) order by a.o returning "
+    "\"AttRefID\"";
+
+// A message as the server gave it and as read.
+struct TMaFetched {
+    std::string Bytes;
+    TkvMIMEMessage Message;
+};
+
+// Retrieves and reads the new messages in list order on a thread of its own,
+// a few ahead of the one being stored, so that the storing never waits for
+// the server's answer or the reading: at most MaAheadCount messages and,
+// beyond the first, MaAheadBytes bytes wait. A failure comes out of Next
+// after the messages retrieved before it; nothing more is asked of the
+// server after it, or after the fetcher is freed (which waits for the
+// answer asked for last).
+constexpr size_t MaAheadCount = 16;
+constexpr size_t MaAheadBytes = 4u << 20;
+
+class TMaFetcher {
+public:
+    TMaFetcher(TkvPOP3Client& vClient, const std::vector<TkvPOP3Item>& vItems)
+        : FClient(vClient), FItems(vItems), FThread([this] { Run(); }) {}
+    ~TMaFetcher() {
+        {
+            const std::lock_guard lock(FLock);
+            FStopped = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+    TMaFetcher(const TMaFetcher&) = delete;
+    TMaFetcher& operator=(const TMaFetcher&) = delete;
+
+    // The next message in list order into vMessage; false after the last.
+    bool Next(TMaFetched& vMessage) {
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, [this] { return !FReady.empty() || FEnded; });
+        if (FReady.empty()) {
+            if (FError) std::rethrow_exception(FError);
+            return false;
+        }
+        vMessage = std::move(FReady.front());
+        FReady.pop_front();
+        FReadyBytes -= vMessage.Bytes.size();
+        lock.unlock();
+        FChanged.notify_all();
+        return true;
+    }
+
+private:
+    void Run() {
+        try {
+            for (const TkvPOP3Item& item : FItems) {
+                {
+                    std::unique_lock lock(FLock);
+                    FChanged.wait(lock, [this] {
+                        return FStopped ||
+                               (FReady.size() < MaAheadCount && (FReady.empty() || FReadyBytes < MaAheadBytes));
+                    });
+                    if (FStopped) break;
+                }
+                TMaFetched message;
+                message.Bytes = FClient.Retrieve(item.Number);
+                message.Message = kvMIMEMessage::Parse(message.Bytes);
+                {
+                    const std::lock_guard lock(FLock);
+                    FReadyBytes += message.Bytes.size();
+                    FReady.push_back(std::move(message));
+                }
+                FChanged.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard lock(FLock);
+            FError = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(FLock);
+            FEnded = true;
+        }
+        FChanged.notify_all();
+    }
+
+    TkvPOP3Client& FClient;
+    const std::vector<TkvPOP3Item>& FItems;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<TMaFetched> FReady;
+    size_t FReadyBytes = 0;
+    bool FStopped = false;
+    bool FEnded = false;
+    std::exception_ptr FError;
+    // Last: it starts once the rest is made.
+    std::thread FThread;
+};
 
 struct TQueuedEmail {
     Int64 ID = 0;
@@ -322,9 +460,24 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
         Log(rtl::Format("%s<%s> has no new messages", {vAccount.Name, vAccount.Email}));
         return;
     }
+    // The firm's store of attachments, read once for the whole receive.
+    std::unique_ptr<TvqeHoster> hoster;
+    prmDB::TRExecute(
+        *FTransaction, [&](TkvcSQLTransaction& Transaction) { hoster = vqeHosters::CreateConfigured(Transaction); },
+        false);
+    const bool largeObjects = hoster->Guid() == vqeHosters::DBHosterID;
+    // The e-mail document, and with the large objects of the firm's own
+    // database its attachment rows and their objects too, in one statement,
+    // prepared once for every message.
+    const std::unique_ptr<TkvcSQLCommand> command = FTransaction->CreateCommand(
+        largeObjects ? "with d as (" + std::string(MaInsertEmail) + ")\r" + MaInsertAttachments
+                     : std::string(MaInsertEmail));
+    TMaFetcher fetcher(client, fresh);
+    TMaFetched fetched;
     for (const TkvPOP3Item& item : fresh) {
-        const std::string bytes = client.Retrieve(item.Number);
-        const TkvMIMEMessage message = kvMIMEMessage::Parse(bytes);
+        if (!fetcher.Next(fetched)) break;
+        const std::string& bytes = fetched.Bytes;
+        const TkvMIMEMessage& message = fetched.Message;
         std::string html, plain;
         Integer attachments = 0;
         for (const TkvMIMEPart& part : message.Parts) {
@@ -335,20 +488,18 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
             else
                 plain += part.Content;
         }
+        // The attachment rows: the message itself as it came, then its attachment parts.
+        std::vector<TMaStored> stored{{"email", "", ".msg", &bytes}};
+        for (const TkvMIMEPart& part : message.Parts) {
+            if (!part.IsAttachment()) continue;
+            const std::string file = MaBaseName(part.FileName);
+            const std::string stem = MaStem(file);
+            stored.push_back({part.ContentID.empty() ? stem : part.ContentID, stem, MaExtension(file), &part.Content});
+        }
         const std::string subject = message.Header("Subject");
         prmDB::TRExecute(
             *FTransaction,
             [&](TkvcSQLTransaction& Transaction) {
-                Int64 id = 0;
-                std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(
-                    "insert into \"viewEmails\" (\"DocName\", \"DocMuniment\", \"EmlAccount\", \"EmlAddress\", "
-                    "\"EmlSender\", \"EmlReferences\", \"EmlInReplyTo\", \"EmlSubject\", \"EmlDate\", "
-                    "\"EmlBCCList\", \"EmlCCList\", \"EmlBody\", \"EmlDirection\", \"EmlMsgID\", \"EmlMsgUID\", "
-                    "\"EmlAttCount\") values (cast(?Name as text), cast(?Kind as integer), cast(?Account as "
-                    "integer), cast(?Address as text), cast(?Sender as text), cast(?References as text), "
-                    "cast(?InReplyTo as text), cast(?Subject as text), cast(?Date as timestamp), cast(?BCC as "
-                    "text), cast(?CC as text), cast(?Body as text), 1, cast(?MsgID as text), cast(?UID as text), "
-                    "cast(?AttCount as integer)) returning \"DocID\"");
                 kvFields::WriteAsString(command->Param("Name"), MaCut(subject, MaDocNameLength));
                 kvFields::WriteAsInteger(command->Param("Kind"), vKind);
                 kvFields::WriteAsInteger(command->Param("Account"), vAccount.ID);
@@ -364,16 +515,44 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
                 kvFields::WriteAsString(command->Param("MsgID"), message.Header("Message-ID"));
                 kvFields::WriteAsString(command->Param("UID"), item.UID);
                 kvFields::WriteAsInteger(command->Param("AttCount"), attachments);
-                if (command->Execute(true) && !command->Done())
-                    id = kvFields::ReadAsInt64(command->Fields()->Items(0));
-                if (id == 0) throw Exception("Cannot store the message \"" + item.UID + "\": no document was made");
-                const auto store = [&](const std::string& vName, const std::string& vCaption,
-                                       const std::string& vExtension, const std::string& vBytes) {
+                if (largeObjects) {
+                    TprmDBArrayText names, captions, sizes, extensions, contents;
+                    for (const TMaStored& row : stored) {
+                        names.Text(MaCut(row.Name, MaDocNameLength));
+                        captions.Text(MaCut(row.Caption, MaDocNameLength));
+                        sizes.Int(static_cast<Int64>(row.Bytes->size()));
+                        extensions.Text(MaCut(row.Extension, MaExtensionLength));
+                        // An empty part is an empty object, not none.
+                        contents.Text(MaHex(*row.Bytes), aetEmpty);
+                    }
+                    kvFields::WriteAsInteger(command->Param("AttKind"), vKind);
+                    kvFields::WriteAsString(command->Param("Names"), names.Done());
+                    kvFields::WriteAsString(command->Param("Captions"), captions.Done());
+                    kvFields::WriteAsString(command->Param("Sizes"), sizes.Done());
+                    kvFields::WriteAsString(command->Param("Extensions"), extensions.Done());
+                    kvFields::WriteAsString(command->Param("Contents"), contents.Done());
+                }
+                // The document's id, once for each attachment row with the large objects.
+                size_t rows = 0;
+                Int64 id = 0;
+                for (bool row = command->Execute(true) && !command->Done(); row;
+                     row = command->Next() && !command->Done()) {
+                    const Int64 read = kvFields::ReadAsInt64(command->Fields()->Items(0));
+                    id = rows++ == 0 || read == id ? read : 0;
+                }
+                if (id == 0 || (largeObjects && rows != stored.size()))
+                    throw Exception("Cannot store the message \"" + item.UID + "\": no document was made");
+                if (largeObjects) return;
+                for (const TMaStored& row : stored) {
                     TMemoryStream content;
-                    if (!vBytes.empty()) content.WriteBuffer(vBytes.data(), static_cast<Int64>(vBytes.size()));
+                    if (!row.Bytes->empty())
+                        content.WriteBuffer(row.Bytes->data(), static_cast<Int64>(row.Bytes->size()));
                     content.SetPosition(0);
-                    const std::string key = vqeHosters::Upload(Transaction, content, vName + vExtension);
-                    if (key.empty()) throw Exception("Cannot store the attachment \"" + vName + vExtension + "\"");
+                    const std::unique_ptr<THosterData> data = hoster->CreateData(Transaction, content, {});
+                    data->SetName(row.Name + row.Extension);
+                    if (!data->Upload())
+                        throw Exception("Cannot store the attachment \"" + row.Name + row.Extension +
+                                        "\": " + data->LastError());
                     std::unique_ptr<TkvcSQLCommand> insert = Transaction.CreateCommand(
                         "insert into \"Attachments\" (\"AttGuid\", \"AttRefMuniment\", \"AttRefID\", "
                         "\"AttRefNumber\", \"AttName\", \"AttCaption\", \"AttSize\", \"AttExtension\", \"AttType\", "
@@ -381,19 +560,12 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
                         "?OID)");
                     kvFields::WriteAsInteger(insert->Param("Kind"), vKind);
                     kvFields::WriteAsInt64(insert->Param("ID"), id);
-                    kvFields::WriteAsString(insert->Param("Name"), MaCut(vName, MaDocNameLength));
-                    kvFields::WriteAsString(insert->Param("Caption"), MaCut(vCaption, MaDocNameLength));
-                    kvFields::WriteAsInt64(insert->Param("Size"), static_cast<Int64>(vBytes.size()));
-                    kvFields::WriteAsString(insert->Param("Extension"), MaCut(vExtension, MaExtensionLength));
-                    kvFields::WriteAsString(insert->Param("OID"), key);
+                    kvFields::WriteAsString(insert->Param("Name"), MaCut(row.Name, MaDocNameLength));
+                    kvFields::WriteAsString(insert->Param("Caption"), MaCut(row.Caption, MaDocNameLength));
+                    kvFields::WriteAsInt64(insert->Param("Size"), static_cast<Int64>(row.Bytes->size()));
+                    kvFields::WriteAsString(insert->Param("Extension"), MaCut(row.Extension, MaExtensionLength));
+                    kvFields::WriteAsString(insert->Param("OID"), data->Reference());
                     (void)insert->Execute(false);
-                };
-                store("email", "", ".msg", bytes);
-                for (const TkvMIMEPart& part : message.Parts) {
-                    if (!part.IsAttachment()) continue;
-                    const std::string file = MaBaseName(part.FileName);
-                    const std::string stem = MaStem(file);
-                    store(part.ContentID.empty() ? stem : part.ContentID, stem, MaExtension(file), part.Content);
                 }
             },
             false);

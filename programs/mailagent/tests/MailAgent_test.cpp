@@ -20,6 +20,8 @@
 #include "base/net/tests/kvSmtpTesting.h"
 
 #include "platform/os/osProcess.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkForms.h"
 
 #include "testing/kvSourceFolder.h"
@@ -328,6 +330,145 @@ TEST_F(TMailAgentTest, AnAttachmentTheDatabaseRefusesStoresNothingOfThatMessage)
     EXPECT_EQ(Sql("select count(*) from \"Emails\""), "0");
     EXPECT_EQ(Sql("select count(*) from \"Attachments\""), "0");
     EXPECT_EQ(Sql("select count(*) from pg_largeobject_metadata"), "0") << "no large object left behind";
+}
+
+// The bytes i % 256 for i from 0, vSize of them; MaPatternSql gives the same on the server.
+std::string MaPattern(size_t vSize) {
+    std::string bytes(vSize, '\0');
+    for (size_t i = 0; i < vSize; ++i)
+        bytes[i] = static_cast<char>(i % 256);
+    return bytes;
+}
+std::string MaPatternSql(const std::string& vSize) {
+    std::string hex;
+    for (int i = 0; i < 256; ++i)
+        hex += rtl::IntToHex(i, 2);
+    return "substring(decode(repeat('" + hex + "', " + vSize + " / 256 + 1), 'hex') from 1 for " + vSize + ")";
+}
+
+// A message of one text part and the attachment parts given (file name, content id, size).
+struct TmaAttachment {
+    std::string FileName, ContentID;
+    size_t Size = 0;
+};
+std::string MaManyParts(const std::string& vSubject, const std::vector<TmaAttachment>& vParts) {
+    std::string text = "From: =?UTF-8?B?" + kvBase64::Base64Encode("شركة النخيل") +
+                       "?= <palm@example.com>\r\nTo: riyadh@example.org\r\nSubject: =?UTF-8?B?" +
+                       kvBase64::Base64Encode(vSubject) +
+                       "?=\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"p\"\r\n\r\n--p\r\n"
+                       "Content-Type: text/plain; charset=utf-8\r\n\r\nمرفقات كثيرة\r\n";
+    for (const TmaAttachment& part : vParts) {
+        text += "--p\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename*=UTF-8''";
+        for (const char c : part.FileName)
+            text += "%" + rtl::IntToHex(static_cast<unsigned char>(c), 2);
+        text += "\r\n";
+        if (!part.ContentID.empty()) text += "Content-ID: " + part.ContentID + "\r\n";
+        text += "Content-Transfer-Encoding: base64\r\n\r\n";
+        const std::string encoded = kvBase64::Base64Encode(MaPattern(part.Size));
+        for (size_t at = 0; at < encoded.size(); at += 76)
+            text += encoded.substr(at, 76) + "\r\n";
+    }
+    return text + "--p--\r\n";
+}
+
+TEST_F(TMailAgentTest, TheAttachmentsOfAMessageOfManyPartsAreStoredInTheirOrderByteForByte) {
+    AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    ASSERT_NE(LogIn()->LookupEmailMuniment(), 0);
+    std::string longName;
+    for (int i = 0; i < 30; ++i)
+        longName += "ملف طويل "; // 9 characters each: 270 in all
+    // Empty, around the large objects' 2048-byte pieces, an inline part, a
+    // name past the columns' 250 characters, and a part larger than the
+    // messages read ahead of their storing may hold together (4 MiB).
+    const std::vector<TmaAttachment> parts{{"تقرير الربع الأول.pdf", "", 0},
+                                           {"a.bin", "", 1},
+                                           {"عقد.docx", "", 2047},
+                                           {"b.bin", "", 2048},
+                                           {"c.bin", "", 2049},
+                                           {"شعار.png", "<logo@example.com>", 4096},
+                                           {longName + ".txt", "", 300},
+                                           {"كبير.bin", "", (4u << 20) + 1}};
+    Pop3->Deliver("1.eml",
+                  "From: a@example.com\r\nSubject: =?UTF-8?B?" + kvBase64::Base64Encode("قبل") + "?=\r\n\r\nأولاً\r\n");
+    const std::string many = MaManyParts("عرض سعر بمرفقات كثيرة", parts);
+    Pop3->Deliver("2.eml", many);
+    Pop3->Deliver("3.eml", MaManyParts("بعد", {{"d.bin", "", 10}}));
+    const std::vector<std::string> log = Pass();
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 3 new messages")) << ::testing::PrintToString(log);
+
+    EXPECT_EQ(Sql("select string_agg(\"EmlSubject\" || '|' || \"EmlAttCount\", ' # ' order by \"EmlDocID\") from "
+                  "\"Emails\""),
+              "قبل|0 # عرض سعر بمرفقات كثيرة|8 # بعد|1");
+    const std::string id = Sql("select \"EmlDocID\" from \"Emails\" where \"EmlAttCount\" = 8");
+    // The long stem cut to the columns' 250 characters (all of them two-byte in UTF-8 or a blank).
+    const std::string cut = rtl::Utf16ToUtf8(rtl::Utf8ToUtf16(longName).substr(0, 250));
+    std::string expected = "email||.msg|" + std::to_string(many.size());
+    for (const TmaAttachment& part : parts) {
+        const std::string file =
+            part.FileName == longName + ".txt" ? cut : part.FileName.substr(0, part.FileName.rfind('.'));
+        const std::string name = part.ContentID.empty() ? file : part.ContentID;
+        expected += " # " + name + "|" + file + "|" + part.FileName.substr(part.FileName.rfind('.')) + "|" +
+                    std::to_string(part.Size);
+    }
+    EXPECT_EQ(Sql("select string_agg(\"AttName\" || '|' || coalesce(\"AttCaption\", '') || '|' || \"AttExtension\" || "
+                  "'|' || \"AttSize\", ' # ' order by \"AttID\") from \"Attachments\" where \"AttRefID\" = " +
+                  id),
+              expected);
+    // Each object holds its row's bytes, the message itself as it came.
+    EXPECT_EQ(Sql("select bool_and(length(lo_get(\"AttOID\"::oid)) = \"AttSize\" and (\"AttName\" = 'email' or "
+                  "md5(lo_get(\"AttOID\"::oid)) = md5(" +
+                  MaPatternSql("\"AttSize\"::int") + ")))::text from \"Attachments\""),
+              "true");
+    EXPECT_EQ(Sql("select count(*) from pg_largeobject_metadata"), Sql("select count(*) from \"Attachments\""));
+    EXPECT_TRUE(Holds(Pass(), "مكتب الرياض<riyadh@example.org> has no new messages"));
+}
+
+// The mailbox's file of a delivered message made unreadable for the server (or readable again).
+void MaUnreadable(const std::filesystem::path& vMail, const std::string& vName, bool vUnreadable) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(vMail))
+        if (entry.path().filename().string().starts_with(vName))
+            std::filesystem::permissions(entry.path(), vUnreadable ? std::filesystem::perms::none
+                                                                   : std::filesystem::perms::owner_read |
+                                                                         std::filesystem::perms::owner_write);
+}
+
+TEST_F(TMailAgentTest, AMessageRefusedMidPassByTheDatabaseOrTheServerIsLeftWithTheRestForTheNextPass) {
+    AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    ASSERT_NE(LogIn()->LookupEmailMuniment(), 0);
+    const std::vector<std::string> subjects{"واحد", "اثنان", "ثلاثة", "أربعة"};
+    for (size_t i = 0; i < subjects.size(); ++i)
+        Pop3->Deliver(std::to_string(i + 1) + ".eml",
+                      MaManyParts(subjects[i], {{"ملحق " + subjects[i] + ".pdf", "", 100 + i}, {"x.bin", "", 3000}}));
+    const auto stored = [this] {
+        return Sql("select string_agg(\"EmlSubject\", ',' order by \"EmlDocID\") from \"Emails\"") + " " +
+               Sql("select count(*) from \"Attachments\"") + " " + Sql("select count(*) from pg_largeobject_metadata");
+    };
+    // The database refuses the second message: the first stays stored, the
+    // rest (some already retrieved) wait, and no object of theirs is left.
+    Exec(*Admin, "create function refuse_two() returns trigger as $$ begin if new.\"EmlSubject\" = 'اثنان' then "
+                 "raise exception 'not now'; end if; return new; end $$ language plpgsql");
+    Exec(*Admin, "create trigger refuse_two before insert on \"Emails\" for each row execute function refuse_two()");
+    std::vector<std::string> log = Pass();
+    EXPECT_TRUE(HoldsPart(log, "not now")) << ::testing::PrintToString(log);
+    EXPECT_EQ(stored(), "واحد 3 3");
+    Exec(*Admin, "drop trigger refuse_two on \"Emails\"");
+
+    // The server refuses to give the third: the second is stored, the third and fourth wait.
+    const std::filesystem::path mail = Dir.Path() / "pop3" / "mail";
+    MaUnreadable(mail, "3.eml", true);
+    log = Pass();
+    EXPECT_TRUE(HoldsPart(log, "RETR 3: -ERR")) << ::testing::PrintToString(log);
+    EXPECT_EQ(stored(), "واحد,اثنان 6 6");
+
+    MaUnreadable(mail, "3.eml", false);
+    log = Pass();
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 2 new messages")) << ::testing::PrintToString(log);
+    EXPECT_EQ(stored(), "واحد,اثنان,ثلاثة,أربعة 12 12");
+    EXPECT_EQ(
+        Sql("select string_agg(\"AttCaption\" || ':' || \"AttSize\", ',' order by \"AttID\") from \"Attachments\" "
+            "where \"AttName\" <> 'email'"),
+        "ملحق واحد:100,x:3000,ملحق اثنان:101,x:3000,ملحق ثلاثة:102,x:3000,ملحق أربعة:103,x:3000");
+    EXPECT_TRUE(Holds(Pass(), "مكتب الرياض<riyadh@example.org> has no new messages"));
 }
 
 // --- sending ---------------------------------------------------------------------------------
