@@ -3,6 +3,7 @@
 #include "core/session/vqeSessions.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/database/prmDBArrayText.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "base/commons/kvFields.h"
@@ -93,14 +94,14 @@ std::vector<Int64> TvqeEditElmGroupsForm::CheckedGroups() const {
 void TvqeEditElmGroupsForm::SaveGroups() {
     TkvcSQLTransaction* transaction = GetTransaction();
     if (transaction == nullptr) throw Exception("Cannot save the groups of \"" + FGuid + "\": no session");
-    std::string groups;
+    TprmDBArrayText groups;
     for (const Int64 id : CheckedGroups())
-        groups += (groups.empty() ? "" : ",") + std::to_string(id);
+        groups.Int(id);
     prmDB::TRExecute(
         *transaction,
         [&](TkvcSQLCommand& Command) {
             Command.SetSQLText(std::string(vqeEditElmGroups::UpdateSQL));
-            kvFields::WriteAsString(Command.Param("Groups"), "{" + groups + "}");
+            kvFields::WriteAsString(Command.Param("Groups"), groups.Done());
             kvFields::WriteAsInt64(Command.Param("Element"), FElement);
             kvFields::WriteAsString(Command.Param("Table"), FGuid);
             (void)Command.Execute(false);
