@@ -142,11 +142,9 @@ void TstcMunimentForm::RunPayments(TPaymentMuniment* vPayMun) {
     if (!sfcNewPayment(*vPayMun, request, agent->UserOptions.AccCash, payID) || payID == 0) return;
     FActBalanceCache.Refresh();
     DoPaymentsChanged();
+    // The record read again builds the links, which read the journal's
+    // payments with the new one once.
     GoToID(iwCurrent);
-    // Reading the same record again keeps the state, which rebuilds no
-    // links: the new payment joins the list (and the links) here.
-    LoadJurPayments(DBState());
-    BuildLinks(DBState());
 }
 
 void TstcMunimentForm::RunPayments(Integer vPayMun) {

@@ -390,6 +390,45 @@ TEST_F(TstcDBFormsCommandsTest, APaymentKindsLinkPaysTheSavedBillThroughItsDialo
     EXPECT_EQ(Runs[0].ID, payment);
 }
 
+// Two payments in turn: after each the form lists the journal's stored
+// payments, their amounts read back as typed.
+TEST_F(TstcDBFormsCommandsTest, ThePaymentsListedAfterEachPaymentAreTheStoredOnes) {
+    TbcBillForm* form = Open();
+    const Int64 bill = Saved(*form);
+    ASSERT_NE(bill, 0);
+    const std::string journal = std::to_string(form->Journal());
+    const struct {
+        const char* Paid;
+        const char* Stored;
+    } rounds[] = {{"120.5", "120.5"}, {"178.0125", "120.5 178.0125"}};
+    Integer made = 0;
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.Stored);
+        vqetest::OnDialog<TPayJournalForm>([&](TPayJournalForm& Form) {
+            Form.PayValueEdit.SetAsCurrency(stctest::WriterMoney(round.Paid));
+            prmdbformtest::Drain();
+            Form.OKBtn.Click();
+        });
+        form->PaymentsClick(13);
+        prmdbformtest::Drain();
+        EXPECT_EQ(form->PaymentsChanged, ++made);
+        std::string listed;
+        std::string ids;
+        for (const TDataKeyArrayRec& pay : form->JurPayments()) {
+            listed += (listed.empty() ? "" : " ") + std::to_string(pay.Tag) + ":" + std::to_string(pay.Data);
+            ids += (ids.empty() ? "" : ", ") + std::to_string(pay.Tag);
+        }
+        EXPECT_EQ(listed, Sql("select string_agg(\"PayID\" || ':' || \"PayMuniment\", ' ' order by \"PayID\") from "
+                              "\"Payments\" where \"PayJournal\" = " + journal));
+        ASSERT_FALSE(ids.empty());
+        EXPECT_EQ(Sql("select string_agg(trim_scale(\"PayValue\")::text, ' ' order by \"PayID\") from \"Payments\" "
+                      "where \"PayID\" in (" + ids + ")"),
+                  round.Stored);
+    }
+    EXPECT_EQ(form->JurPayments().size(), 2u);
+    EXPECT_EQ(form->ID(), bill);
+}
+
 TEST_F(TstcDBFormsCommandsTest, APaymentNeedsASavedBillInBrowseStateAndAPaymentKind) {
     TbcBillForm* form = Open();
     TbcNoDialog guard;
