@@ -69,9 +69,9 @@ inline TvqeSession* CoreSession() {
     return nullptr;
 }
 
-// Restarts the cluster's server, drops the page cache when it may and gives
-// vSession (when given) a new server session. Whether the cache was dropped.
-inline bool Restart(TvqeSession* vSession) {
+// Restarts the cluster's server and drops the page cache when it may.
+// Whether the cache was dropped.
+inline bool RestartServer() {
     const std::string data = benchPostgre::PsqlFirstLine(benchPostgre::ClusterInfo(), "show data_directory");
     const std::string psql = benchPostgre::PsqlProgram();
     const std::string::size_type slash = psql.rfind('/');
@@ -97,6 +97,12 @@ inline bool Restart(TvqeSession* vSession) {
             dropped = static_cast<bool>(caches);
         }
     }
+    return dropped;
+}
+
+// RestartServer, then vSession (when given) gets a new server session.
+inline bool Restart(TvqeSession* vSession) {
+    const bool dropped = RestartServer();
     if (vSession != nullptr)
         if (TkvcSQLConnection* connection = vSession->DB()) {
             connection->RecoverConnection();
@@ -133,18 +139,21 @@ inline void MedianAndSpread(std::vector<double> vTimes, double& vMedian, double&
 // runs after vOurs, before the second restart (a writer's rows cleared), and
 // after vPeer when another round follows. Rounds() such rounds, then their
 // medians when more than one. Nothing otherwise.
-inline void FirstRuns(const std::string& vName, TvqeSession* vSession, const std::function<void()>& vOurs,
-                      const std::function<void()>& vPeer, const std::function<void()>& vBetween = {}) {
+// vRestart restarts the server and makes the benchmark's connections usable
+// again (untimed), answering whether the page cache was dropped.
+inline void FirstRuns(const std::string& vName, const std::function<bool()>& vRestart,
+                      const std::function<void()>& vOurs, const std::function<void()>& vPeer,
+                      const std::function<void()>& vBetween = {}) {
     if (!Enabled()) return;
     const int rounds = Rounds();
     std::vector<double> oursTimes;
     std::vector<double> peerTimes;
     for (int round = 0; round < rounds; ++round) {
         if (round > 0 && vBetween) vBetween();
-        bool dropped = Restart(vSession);
+        bool dropped = vRestart();
         const double ours = TimeOf(vOurs);
         if (vBetween) vBetween();
-        dropped = Restart(vSession) && dropped;
+        dropped = vRestart() && dropped;
         const double peer = TimeOf(vPeer);
         std::printf("cold runs of %s: ours %.0f ms, psql %.0f ms (%.2fx); each after a restart, %s\n", vName.c_str(),
                     ours, peer, peer / ours,
@@ -161,6 +170,14 @@ inline void FirstRuns(const std::string& vName, TvqeSession* vSession, const std
                 "(%.2fx)\n",
                 vName.c_str(), rounds, ours, oursSpread, peer, peerSpread, peer / ours);
     std::fflush(stdout);
+}
+
+// The same for a benchmark with a logged-in session: each restart gives
+// vSession (when given) a new server session.
+inline void FirstRuns(const std::string& vName, TvqeSession* vSession, const std::function<void()>& vOurs,
+                      const std::function<void()>& vPeer, const std::function<void()>& vBetween = {}) {
+    FirstRuns(
+        vName, [vSession] { return Restart(vSession); }, vOurs, vPeer, vBetween);
 }
 
 // With KV_BENCH_COLD, after both sides posted one document and stored the

@@ -16,7 +16,7 @@ DIR=$(dirname "$0")
 PROGRAMS=${*:-"vqaSheetReports_bench vqaStatement_bench vqaLedger_bench vqaBalances_bench vqrReportsDocuments_bench
 vqaVouchersForm_bench stcReconcilement_bench stcBalancesCosting_bench archiveplugImport_bench vqaPayments_bench
 stcBillWriter_bench stcBillForm_bench ordWriter_bench ordForm_bench stcMatBalances_bench salPayroll_bench
-vqposSync_bench mbdvSync_bench"}
+vqposSync_bench mbdvSync_bench gpsLog_bench"}
 failed=""
 for program in $PROGRAMS; do
     echo "=== $program"

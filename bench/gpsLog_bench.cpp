@@ -5,8 +5,9 @@
 //     (no filter: the lowest speed 0 is its only condition);
 //   - psql running the grid's own query with its rows sent to /dev/null.
 // Before timing, the grid reads the rows once and their count and the sums of
-// their fixes' and devices' ids are checked against psql's. The ratio at the end
-// is psql's time over ours (above 1: we are faster).
+// their fixes' and devices' ids are checked against psql's; with KV_BENCH_COLD
+// each side then runs on a server just restarted (bench/benchCold.h). The
+// ratio at the end is psql's time over ours (above 1: we are faster).
 //
 // Needs KV_BENCH_PG (or KV_TEST_PG); bench/gpsLog_bench.sh starts a cluster
 // and runs this.
@@ -17,6 +18,7 @@
 #include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/sql/prmSQL.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 
@@ -126,6 +128,14 @@ void Compared() {
                       grid.GetSql().str() + ") q");
         benchPostgre::RequireSameRows(ours == peer && grid.RowCount() == kFixes, "gpslog", "the log grid", ours, peer);
         std::printf("the log grid and psql read the same %lld fixes\n", kFixes);
+        benchCold::FirstRuns(
+            "the position log",
+            [] {
+                const bool dropped = benchCold::RestartServer();
+                Log().Connection->RecoverConnection();
+                return dropped;
+            },
+            LoadThroughGrid, LoadThroughPsql);
         return true;
     }();
     (void)compared;
