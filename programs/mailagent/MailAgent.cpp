@@ -13,6 +13,7 @@
 
 #include "base/commons/kvFields.h"
 #include "base/commons/kvUtils.h"
+#include "base/net/kvBase64.h"
 #include "base/net/kvMIMEMessage.h"
 #include "base/net/kvPOP3Client.h"
 #include "base/net/kvSMTPClient.h"
@@ -101,18 +102,6 @@ struct TMaStored {
     const std::string* Bytes = nullptr;
 };
 
-// The bytes as hexadecimal digits, two a byte (PostgreSQL's decode(..., 'hex')).
-std::string MaHex(const std::string& vBytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex(vBytes.size() * 2, '0');
-    for (size_t i = 0; i < vBytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(vBytes[i]);
-        hex[2 * i] = kDigits[b >> 4];
-        hex[2 * i + 1] = kDigits[b & 0x0F];
-    }
-    return hex;
-}
-
 // A received e-mail as a document of the e-mail kind; returns its id.
 constexpr const char* MaInsertEmail =
     "insert into \"viewEmails\" (\"DocName\", \"DocMuniment\", \"EmlAccount\", \"EmlAddress\", \"EmlSender\", "
@@ -124,12 +113,12 @@ constexpr const char* MaInsertEmail =
     "returning \"DocID\"";
 // With the e-mail's insert as the common table "d": its attachment rows in
 // their order, each with a new large object of its bytes (the arrays'
-// elements, the bytes as hexadecimal digits); returns the document's id once
+// elements, the bytes in Base64); returns the document's id once
 // a row.
 constexpr const char* MaInsertAttachments =
     "insert into \"Attachments\" (\"AttGuid\", \"AttRefMuniment\", \"AttRefID\", \"AttRefNumber\", \"AttName\", "
     "\"AttCaption\", \"AttSize\", \"AttExtension\", \"AttType\", \"AttOID\") select 'Documents', cast(?AttKind as "
-    "integer), d.\"DocID\", 0, a.n, a.c, a.s, a.x, 0, lo_from_bytea(0, decode(a.b, 'hex'))::text from d cross join "
+    "integer), d.\"DocID\", 0, a.n, a.c, a.s, a.x, 0, lo_from_bytea(0, decode(a.b, 'base64'))::text from d cross join "
     "unnest(cast(?Names as text[]), cast(?Captions as text[]), cast(?Sizes as bigint[]), cast(?Extensions as "
     "text[]), cast(?Contents as text[])) with ordinality as a(n, c, s, x, b, o) order by a.o returning "
     "\"AttRefID\"";
@@ -138,7 +127,40 @@ constexpr const char* MaInsertAttachments =
 struct TMaFetched {
     std::string Bytes;
     TkvMIMEMessage Message;
+    // With the firm's own large objects: its attachment rows' arrays
+    // (MaInsertAttachments), made while an earlier message is stored.
+    std::string Names, Captions, Sizes, Extensions, Contents;
 };
+
+// The attachment rows of a message: the message itself as it came, then its
+// attachment parts (their bytes in vMessage).
+std::vector<TMaStored> MaStoredRows(const TMaFetched& vMessage) {
+    std::vector<TMaStored> rows{{"email", "", ".msg", &vMessage.Bytes}};
+    for (const TkvMIMEPart& part : vMessage.Message.Parts) {
+        if (!part.IsAttachment()) continue;
+        const std::string file = MaBaseName(part.FileName);
+        const std::string stem = MaStem(file);
+        rows.push_back({part.ContentID.empty() ? stem : part.ContentID, stem, MaExtension(file), &part.Content});
+    }
+    return rows;
+}
+
+void MaFillArrays(TMaFetched& vMessage) {
+    TprmDBArrayText names, captions, sizes, extensions, contents;
+    for (const TMaStored& row : MaStoredRows(vMessage)) {
+        names.Text(MaCut(row.Name, MaDocNameLength));
+        captions.Text(MaCut(row.Caption, MaDocNameLength));
+        sizes.Int(static_cast<Int64>(row.Bytes->size()));
+        extensions.Text(MaCut(row.Extension, MaExtensionLength));
+        // An empty part is an empty object, not none.
+        contents.Text(kvBase64::Base64Encode(*row.Bytes), aetEmpty);
+    }
+    vMessage.Names = names.Done();
+    vMessage.Captions = captions.Done();
+    vMessage.Sizes = sizes.Done();
+    vMessage.Extensions = extensions.Done();
+    vMessage.Contents = contents.Done();
+}
 
 // Retrieves and reads the new messages in list order on a thread of its own,
 // a few ahead of the one being stored, so that the storing never waits for
@@ -152,8 +174,9 @@ constexpr size_t MaAheadBytes = 4u << 20;
 
 class TMaFetcher {
 public:
-    TMaFetcher(TkvPOP3Client& vClient, const std::vector<TkvPOP3Item>& vItems)
-        : FClient(vClient), FItems(vItems), FThread([this] { Run(); }) {}
+    // vArrays: each message's attachment arrays made too (MaFillArrays).
+    TMaFetcher(TkvPOP3Client& vClient, const std::vector<TkvPOP3Item>& vItems, bool vArrays)
+        : FClient(vClient), FItems(vItems), FArrays(vArrays), FThread([this] { Run(); }) {}
     ~TMaFetcher() {
         {
             const std::lock_guard lock(FLock);
@@ -196,6 +219,7 @@ private:
                 TMaFetched message;
                 message.Bytes = FClient.Retrieve(item.Number);
                 message.Message = kvMIMEMessage::Parse(message.Bytes);
+                if (FArrays) MaFillArrays(message);
                 {
                     const std::lock_guard lock(FLock);
                     FReadyBytes += message.Bytes.size();
@@ -216,6 +240,7 @@ private:
 
     TkvPOP3Client& FClient;
     const std::vector<TkvPOP3Item>& FItems;
+    const bool FArrays;
     std::mutex FLock;
     std::condition_variable FChanged;
     std::deque<TMaFetched> FReady;
@@ -472,11 +497,10 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
     const std::unique_ptr<TkvcSQLCommand> command = FTransaction->CreateCommand(
         largeObjects ? "with d as (" + std::string(MaInsertEmail) + ")\r" + MaInsertAttachments
                      : std::string(MaInsertEmail));
-    TMaFetcher fetcher(client, fresh);
+    TMaFetcher fetcher(client, fresh, largeObjects);
     TMaFetched fetched;
     for (const TkvPOP3Item& item : fresh) {
         if (!fetcher.Next(fetched)) break;
-        const std::string& bytes = fetched.Bytes;
         const TkvMIMEMessage& message = fetched.Message;
         std::string html, plain;
         Integer attachments = 0;
@@ -488,14 +512,7 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
             else
                 plain += part.Content;
         }
-        // The attachment rows: the message itself as it came, then its attachment parts.
-        std::vector<TMaStored> stored{{"email", "", ".msg", &bytes}};
-        for (const TkvMIMEPart& part : message.Parts) {
-            if (!part.IsAttachment()) continue;
-            const std::string file = MaBaseName(part.FileName);
-            const std::string stem = MaStem(file);
-            stored.push_back({part.ContentID.empty() ? stem : part.ContentID, stem, MaExtension(file), &part.Content});
-        }
+        const std::vector<TMaStored> stored = MaStoredRows(fetched);
         const std::string subject = message.Header("Subject");
         prmDB::TRExecute(
             *FTransaction,
@@ -516,21 +533,12 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
                 kvFields::WriteAsString(command->Param("UID"), item.UID);
                 kvFields::WriteAsInteger(command->Param("AttCount"), attachments);
                 if (largeObjects) {
-                    TprmDBArrayText names, captions, sizes, extensions, contents;
-                    for (const TMaStored& row : stored) {
-                        names.Text(MaCut(row.Name, MaDocNameLength));
-                        captions.Text(MaCut(row.Caption, MaDocNameLength));
-                        sizes.Int(static_cast<Int64>(row.Bytes->size()));
-                        extensions.Text(MaCut(row.Extension, MaExtensionLength));
-                        // An empty part is an empty object, not none.
-                        contents.Text(MaHex(*row.Bytes), aetEmpty);
-                    }
                     kvFields::WriteAsInteger(command->Param("AttKind"), vKind);
-                    kvFields::WriteAsString(command->Param("Names"), names.Done());
-                    kvFields::WriteAsString(command->Param("Captions"), captions.Done());
-                    kvFields::WriteAsString(command->Param("Sizes"), sizes.Done());
-                    kvFields::WriteAsString(command->Param("Extensions"), extensions.Done());
-                    kvFields::WriteAsString(command->Param("Contents"), contents.Done());
+                    kvFields::WriteAsString(command->Param("Names"), fetched.Names);
+                    kvFields::WriteAsString(command->Param("Captions"), fetched.Captions);
+                    kvFields::WriteAsString(command->Param("Sizes"), fetched.Sizes);
+                    kvFields::WriteAsString(command->Param("Extensions"), fetched.Extensions);
+                    kvFields::WriteAsString(command->Param("Contents"), fetched.Contents);
                 }
                 // The document's id, once for each attachment row with the large objects.
                 size_t rows = 0;
