@@ -145,13 +145,19 @@ std::vector<TMaStored> MaStoredRows(const TMaFetched& vMessage) {
     return rows;
 }
 
+// A sender's text up to its first zero character, as a text parameter
+// carries it (the array builder refuses the zero).
+std::string MaParamText(const std::string& vText) {
+    return vText.substr(0, vText.find('\0'));
+}
+
 void MaFillArrays(TMaFetched& vMessage) {
     TprmDBArrayText names, captions, sizes, extensions, contents;
     for (const TMaStored& row : MaStoredRows(vMessage)) {
-        names.Text(MaCut(row.Name, MaDocNameLength));
-        captions.Text(MaCut(row.Caption, MaDocNameLength));
+        names.Text(MaParamText(MaCut(row.Name, MaDocNameLength)));
+        captions.Text(MaParamText(MaCut(row.Caption, MaDocNameLength)));
         sizes.Int(static_cast<Int64>(row.Bytes->size()));
-        extensions.Text(MaCut(row.Extension, MaExtensionLength));
+        extensions.Text(MaParamText(MaCut(row.Extension, MaExtensionLength)));
         // An empty part is an empty object, not none.
         contents.Text(kvBase64::Base64Encode(*row.Bytes), aetEmpty);
     }

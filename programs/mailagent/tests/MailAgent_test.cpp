@@ -387,6 +387,7 @@ TEST_F(TMailAgentTest, TheAttachmentsOfAMessageOfManyPartsAreStoredInTheirOrderB
                                            {"c.bin", "", 2049},
                                            {"شعار.png", "<logo@example.com>", 4096},
                                            {longName + ".txt", "", 300},
+                                           {std::string("nul\0after.csv", 13), "", 5},
                                            {"كبير.bin", "", (4u << 20) + 1}};
     Pop3->Deliver("1.eml",
                   "From: a@example.com\r\nSubject: =?UTF-8?B?" + kvBase64::Base64Encode("قبل") + "?=\r\n\r\nأولاً\r\n");
@@ -398,14 +399,17 @@ TEST_F(TMailAgentTest, TheAttachmentsOfAMessageOfManyPartsAreStoredInTheirOrderB
 
     EXPECT_EQ(Sql("select string_agg(\"EmlSubject\" || '|' || \"EmlAttCount\", ' # ' order by \"EmlDocID\") from "
                   "\"Emails\""),
-              "قبل|0 # عرض سعر بمرفقات كثيرة|8 # بعد|1");
-    const std::string id = Sql("select \"EmlDocID\" from \"Emails\" where \"EmlAttCount\" = 8");
+              "قبل|0 # عرض سعر بمرفقات كثيرة|9 # بعد|1");
+    const std::string id = Sql("select \"EmlDocID\" from \"Emails\" where \"EmlAttCount\" = 9");
     // The long stem cut to the columns' 250 characters (all of them two-byte in UTF-8 or a blank).
     const std::string cut = rtl::Utf16ToUtf8(rtl::Utf8ToUtf16(longName).substr(0, 250));
     std::string expected = "email||.msg|" + std::to_string(many.size());
     for (const TmaAttachment& part : parts) {
+        // A zero character ends a name, as a text parameter ends there.
         const std::string file =
-            part.FileName == longName + ".txt" ? cut : part.FileName.substr(0, part.FileName.rfind('.'));
+            part.FileName == longName + ".txt"
+                ? cut
+                : part.FileName.substr(0, std::min(part.FileName.rfind('.'), part.FileName.find('\0')));
         const std::string name = part.ContentID.empty() ? file : part.ContentID;
         expected += " # " + name + "|" + file + "|" + part.FileName.substr(part.FileName.rfind('.')) + "|" +
                     std::to_string(part.Size);
