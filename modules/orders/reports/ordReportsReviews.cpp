@@ -35,10 +35,12 @@ bool TrepOrders::DeliveryAccepted(Currency vQnt, Currency vRefQnt) const {
 
 void TrepOrdReviews::DoMakeSQL(TvqaGather& vGather) {
     TrepOrders::DoMakeSQL(vGather);
-    vGather.RegisterWithStatement(TSQLText("\"AttCTE\" as (select \"AttRefID\", count(*) \"AttCount\" from "
-                                           "\"Attachments\" where \"AttGuid\" = 'Journals' group by \"AttRefID\")"));
     vGather.RegisterField(std::vector<TSQLName>{"AttCount", "OdnfDiscount", "OdnfTax", "OdnfQnt", "OdnfRefQnt"});
-    vGather.RegisterJoin(TSQLText("left join \"AttCTE\" on \"AttRefID\" = \"OrdJournal\""));
+    // Each listed order's journal's attachments, counted apart: the review
+    // lists a few of the firm's journals, whose attachments were otherwise
+    // all grouped.
+    vGather.RegisterJoin(TSQLText("left join lateral (select count(*) as \"AttCount\" from \"Attachments\" where "
+                                  "\"AttGuid\" = 'Journals' and \"AttRefID\" = \"OrdJournal\") \"JurAtt\" on true"));
 }
 
 void TrepOrdReviews::DoOrdAccepted(bool& vAccepted) {

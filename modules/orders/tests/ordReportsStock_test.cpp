@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -205,6 +206,38 @@ TEST_F(TordReportsStockTest, ReviewsAndMaterialsKeepTheRowsTheDeliveryFlagsAskFo
         } else if (row->ID == c) {
             EXPECT_EQ(row->Cell("AttCount"), "0");
         }
+}
+
+// Each listed order shows its own journal's attachments: not another
+// journal's, nor another table's rows under the journal's number; the
+// statement counts the listed journals' alone.
+TEST_F(TordReportsStockTest, EachReviewedOrderCountsItsOwnJournalsAttachments) {
+    const Int64 three = Order(ordtest::kindRequest, {{3, "5"}});
+    const Int64 none = Order(ordtest::kindRequest, {{4, "1"}});
+    const Int64 one = Order(ordtest::kindRequest, {{3, "2"}});
+    const auto journal = [](Int64 vOrder) {
+        return "(select \"OrdJournal\" from \"Orders\" where \"OrdID\" = " + std::to_string(vOrder) + ")";
+    };
+    const auto attach = [this](const std::string& vGuid, const std::string& vRef, int vCount) {
+        Run("insert into \"Attachments\" (\"AttGuid\", \"AttRefID\", \"AttName\") select '" + vGuid + "', " + vRef +
+            ", 'مرفق ' || n || '.pdf' from generate_series(1, " + std::to_string(vCount) + ") n");
+    };
+    attach("Journals", journal(three), 3);
+    attach("Journals", journal(one), 1);
+    attach("Elements", journal(none), 2);
+    attach("Journals", "9007199254740993", 4);
+    std::unique_ptr<TrepOrdReviews> report;
+    const kvtest::TReportDump dump = RunReport<TrepOrdReviews>(Bag(), {{"Detail", {"OrdID", "AttCount"}}}, &report);
+    std::map<Int64, std::string> shown;
+    for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"}))
+        if (row->ID == three || row->ID == none || row->ID == one) shown[row->ID] = row->Cell("AttCount");
+    EXPECT_EQ(shown, (std::map<Int64, std::string>{{three, "3"}, {none, "0"}, {one, "1"}}));
+    const std::string sql = report->MakeSQL();
+    EXPECT_NE(sql.find("left join lateral (select count(*) as \"AttCount\" from \"Attachments\" where \"AttGuid\" = "
+                       "'Journals' and \"AttRefID\" = \"OrdJournal\") \"JurAtt\" on true"),
+              std::string::npos)
+        << sql;
+    EXPECT_EQ(sql.find("group by \"AttRefID\""), std::string::npos) << sql;
 }
 
 // ---- the material balances with order quantities ------------------------------------------------

@@ -98,11 +98,11 @@ void TrepBilReviews::DoMakeSQL(TvqaGather& vGather) {
                                            "\"PayValue\" from \"Payments\" where \"PayRefID\" <> 0 group by "
                                            "\"PayJournal\", \"PayMuniment\""),
                                   false);
-    vGather.RegisterWithStatement("AttCTE",
-                                  TSQLText("select \"AttRefID\", count(*) \"AttCount\" from \"Attachments\" where "
-                                           "\"AttGuid\" = 'Journals' group by \"AttRefID\""),
-                                  false);
-    vGather.RegisterJoin(TSQLText("left join \"AttCTE\" on \"AttRefID\" = \"BilJournal\""));
+    // Each listed bill's journal's attachments, counted apart: the review
+    // lists a few of the firm's journals, whose attachments were otherwise
+    // all grouped.
+    vGather.RegisterJoin(TSQLText("left join lateral (select count(*) as \"AttCount\" from \"Attachments\" where "
+                                  "\"AttGuid\" = 'Journals' and \"AttRefID\" = \"BilJournal\") \"JurAtt\" on true"));
     vGather.RegisterWithStatement("BtmCTE",
                                   TSQLText("select \"BtmMaster\", sum(\"BtmTax\") \"BtmTax\", sum(\"BtmDiscount\") "
                                            "\"BtmDiscount\" from \"BilItems\" group by \"BtmMaster\""),

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,37 @@ TEST_F(TstcReviewsTest, PaymentsAttachmentsAndTheTrackAndTraceBond) {
     EXPECT_NE(sql.find("Mun41"), std::string::npos) << sql;
     EXPECT_EQ(sql.find("Mun42"), std::string::npos) << sql;
     EXPECT_EQ(report->Payments(), (std::vector<Integer>{kindReceipt, kindPayment}));
+}
+
+// Each listed bill shows its own journal's attachments: not another
+// journal's, nor another table's rows under the journal's number; the
+// statement counts the listed journals' alone.
+TEST_F(TstcReviewsTest, EachBillCountsItsOwnJournalsAttachments) {
+    const Int64 three = Sale();
+    const Int64 none = Sale();
+    const Int64 one = Sale();
+    const auto attach = [this](const std::string& vGuid, const std::string& vRef, int vCount) {
+        for (int i = 0; i < vCount; ++i)
+            Run("insert into \"Attachments\" (\"AttGuid\", \"AttRefID\", \"AttName\") values ('" + vGuid + "', " +
+                vRef + ", 'مرفق " + std::to_string(i) + ".pdf')");
+    };
+    attach("Journals", Journal(three), 3);
+    attach("Journals", Journal(one), 1);
+    attach("Elements", Journal(none), 2);
+    attach("Journals", "9007199254740993", 4);
+    std::unique_ptr<TrepBilReviews> report = rtl::New<TrepBilReviews>(prmClasses::MakeParams());
+    const kvtest::TReportDump dump = RunReport(*report, {"BilID", "AttCount"});
+    std::map<std::string, std::string> shown;
+    for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"}))
+        shown[row->Cell("BilID")] = row->Cell("AttCount");
+    EXPECT_EQ(shown, (std::map<std::string, std::string>{
+                         {std::to_string(three), "3"}, {std::to_string(none), "0"}, {std::to_string(one), "1"}}));
+    const std::string sql = report->MakeSQL();
+    EXPECT_NE(sql.find("left join lateral (select count(*) as \"AttCount\" from \"Attachments\" where \"AttGuid\" = "
+                       "'Journals' and \"AttRefID\" = \"BilJournal\") \"JurAtt\" on true"),
+              std::string::npos)
+        << sql;
+    EXPECT_EQ(sql.find("group by \"AttRefID\""), std::string::npos) << sql;
 }
 
 } // namespace
