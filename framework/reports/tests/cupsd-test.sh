@@ -87,7 +87,8 @@ echo $! >"$dir/cupsd.pid"
 
 server="127.0.0.1:$port"
 for _ in $(seq 1 300); do
-    if lpstat -h "$server" -r >/dev/null 2>&1; then return 0; fi
+    # lpstat -r exits 0 either way: its answer says whether the server runs.
+    if [ "$(LC_ALL=C lpstat -h "$server" -r 2>/dev/null)" = "scheduler is running" ]; then return 0; fi
     if ! kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null; then
         echo "cupsd-test: cupsd did not start: $(tail -n 5 "$dir/log/cupsd.out" "$dir/log/error_log" 2>/dev/null)" >&2
         return 1
