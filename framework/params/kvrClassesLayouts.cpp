@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 
@@ -227,10 +228,45 @@ std::unique_ptr<TkvrCell> TkvrLayout::MakeCell(TkvrRow* Row) {
     return cell;
 }
 
+namespace {
+
+// The report of a layout, found as TkvrLayout::Report finds it: through the
+// layout's list and that list's groups. A report fills a cell of one of a few
+// layouts for every row, and the two checked casts of that walk cost a
+// fifth of filling a cell; so the walk last made on the thread is kept, each
+// node with its class: a list and groups at the same places, of the same
+// classes, are cast the same way.
+TkvrCustomReport* ReportOfLayout(const TkvrLayout* Layout) {
+    struct TWalk {
+        const TkvrNode* Layouts = nullptr;
+        const std::type_info* LayoutsType = nullptr;
+        const TkvrNode* Groups = nullptr;
+        const std::type_info* GroupsType = nullptr;
+        const TkvrGroups* GroupsCast = nullptr; // nullptr: the groups are no TkvrGroups
+    };
+    __attribute__((tls_model("initial-exec"))) thread_local TWalk last;
+    const TkvrNode* layouts = Layout->TkvrNode::Nodes();
+    if (layouts == nullptr) return nullptr;
+    if (layouts == last.Layouts && &typeid(*layouts) == last.LayoutsType) {
+        const TkvrNode* groups = layouts->TkvrNode::Nodes();
+        if (groups == nullptr) return nullptr;
+        if (groups == last.Groups && &typeid(*groups) == last.GroupsType)
+            return last.GroupsCast != nullptr ? last.GroupsCast->Report() : nullptr;
+    }
+    const TkvrLayouts* list = Layout->Layouts();
+    const TkvrGroups* groups = list != nullptr ? list->Groups() : nullptr;
+    if (list != nullptr && list->TkvrNode::Nodes() != nullptr) {
+        last = {layouts, &typeid(*layouts), list->TkvrNode::Nodes(), &typeid(*list->TkvrNode::Nodes()), groups};
+    }
+    return groups != nullptr ? groups->Report() : nullptr;
+}
+
+} // namespace
+
 void TkvrLayout::FillCell(TkvrCell* Cell, TkvrDesignCell* ADesignCell) {
     DoRequest(Cell);
     if (ADesignCell == nullptr) return;
-    TkvrCustomReport* report = Report();
+    TkvrCustomReport* report = ReportOfLayout(this);
     if (report == nullptr) report = ADesignCell->Report();
     if (report != nullptr) report->DoNewCell(Cell);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -62,13 +63,18 @@ public:
     }
 
     // Keeps Block of Size bytes if there is room; false when the caller
-    // must free it.
+    // must free it. The blocks are taken from the lowest address up, so
+    // that the nodes a pool makes one after another lie at rising addresses
+    // across its blocks as within each: a walk over a report's rows in the
+    // order they were made then meets them as they lie in memory, and finds
+    // that order without sorting their addresses.
     bool Keep(void* Block, size_t Size) {
         const std::lock_guard<std::mutex> lock(FLock);
         if (Size != FBlockSize || (FBlocks.size() + 1) * Size > KeepLimit) return false;
         FBlocks.reserve(KeepLimit / Size);
         (void)::madvise(Block, Size, MADV_FREE);
-        FBlocks.push_back(Block);
+        // Highest first: the last is taken first.
+        FBlocks.insert(std::upper_bound(FBlocks.begin(), FBlocks.end(), Block, std::greater<void*>()), Block);
         return true;
     }
 

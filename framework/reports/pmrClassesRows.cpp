@@ -341,6 +341,30 @@ TScratch<uint32_t> AddressOrder(const TScratch<uintptr_t>& Addresses) {
             std::sort(order.begin(), order.end(), [&](uint32_t A, uint32_t B) { return Addresses[A] < Addresses[B]; });
         return order;
     }
+    // Rows made one after another lie at rising addresses (a report's pool
+    // takes its blocks from the lowest address up), so the rows of a list
+    // not yet sorted mostly form a few rising stretches: those are merged.
+    constexpr size_t mostStretches = 8;
+    size_t starts[mostStretches + 1] = {0};
+    size_t stretches = 1;
+    for (size_t i = 1; i < count && stretches <= mostStretches; ++i)
+        if (Addresses[i] < Addresses[i - 1] && stretches++ < mostStretches) starts[stretches - 1] = i;
+    if (stretches == 1) return order;
+    if (stretches <= mostStretches) {
+        size_t at[mostStretches];
+        size_t end[mostStretches];
+        for (size_t k = 0; k < stretches; ++k) {
+            at[k] = starts[k];
+            end[k] = k + 1 < stretches ? starts[k + 1] : count;
+        }
+        for (size_t out = 0; out < count; ++out) {
+            size_t least = mostStretches;
+            for (size_t k = 0; k < stretches; ++k)
+                if (at[k] < end[k] && (least == mostStretches || Addresses[at[k]] < Addresses[at[least]])) least = k;
+            order[out] = static_cast<uint32_t>(at[least]++);
+        }
+        return order;
+    }
     TScratch<uintptr_t> keys;
     uintptr_t base = 0;
     int low = 0;
@@ -366,10 +390,47 @@ void SortAddresses(TScratch<uintptr_t>& Addresses) {
         Addresses[i] = base + (keys[i] << low);
 }
 
+// The memory order a sort of a whole list left (the rows' new places by
+// address, see KeepMemoryOrder), kept on the thread for the walk over the
+// same rows that mostly follows (the next sort, or the grouping), which
+// takes it once it has checked it against its rows.
+std::vector<uint32_t>& KnownMemoryOrder() {
+    thread_local std::vector<uint32_t> known;
+    return known;
+}
+
+void KeepMemoryOrder(const TScratch<uint32_t>& Places) {
+    std::vector<uint32_t>& known = KnownMemoryOrder();
+    known.assign(Places.begin(), Places.end());
+}
+
+// The kept memory order when it is that of Rows: every place once, the
+// addresses of the rows at them rising. The kept order goes with the first
+// walk that asks, whether it serves or not.
+template <typename TRow> bool TakeKnownOrder(const std::vector<TRow*>& Rows, TScratch<uint32_t>& Order) {
+    std::vector<uint32_t> known;
+    known.swap(KnownMemoryOrder());
+    if (known.size() != Rows.size() || known.size() < 512) return false;
+    std::vector<bool> seen(known.size(), false);
+    const void* last = nullptr;
+    for (size_t v = 0; v < known.size(); ++v) {
+        if (v + 2 * RowsAhead < known.size()) __builtin_prefetch(&Rows[known[v + 2 * RowsAhead]]);
+        const uint32_t place = known[v];
+        if (place >= Rows.size() || seen[place]) return false;
+        seen[place] = true;
+        const void* row = static_cast<const void*>(Rows[place]);
+        if (v > 0 && !(std::less<const void*>()(last, row))) return false;
+        last = row;
+    }
+    Order.assign(known.begin(), known.end());
+    return true;
+}
+
 // The rows in the order they lie in memory, as positions in Rows: work on
 // every row that does not depend on the order of the rows goes faster so,
 // since the rows of a sorted list lie scattered.
 template <typename TRow> TScratch<uint32_t> MemoryOrder(const std::vector<TRow*>& Rows) {
+    if (TScratch<uint32_t> known; TakeKnownOrder(Rows, known)) return known;
     TScratch<uintptr_t> addresses(Rows.size());
     for (size_t i = 0; i < Rows.size(); ++i)
         addresses[i] = reinterpret_cast<uintptr_t>(static_cast<const void*>(Rows[i]));
@@ -483,31 +544,19 @@ public:
         TScratch<TkvrCell*> visited(visit.size());
         for (size_t v = 0; v < visit.size(); ++v)
             visited[v] = FCells[visit[v]];
-        bool complete = true;
-        const auto all = [&](auto Test) {
-            for (size_t v = 0; v < visited.size(); ++v) {
-                if (v + 2 * RowsAhead < visited.size() && visited[v + 2 * RowsAhead] != nullptr)
-                    __builtin_prefetch(visited[v + 2 * RowsAhead]);
-                TkvrCell* cell = visited[v];
-                if (cell == nullptr)
-                    complete = false;
-                else if (!Test(typeid(*cell)))
-                    return false;
-            }
-            return true;
+        // The kind of the first cell is the kind of all, or the cells are
+        // compared as they compare themselves (some cell missing, or of
+        // another kind): each cell's class is checked in the pass that reads
+        // its value, and where one is not of the kind, what was read is dropped.
+        const auto kindOf = [](const TkvrCell* Cell) {
+            if (Cell == nullptr) return TKind::Cells;
+            const std::type_info& type = typeid(*Cell);
+            if (type == typeid(TpmrTextReportCell) || type == typeid(TpmrColorTextCell)) return TKind::Text;
+            if (type == typeid(TpmrDataCell) || type == typeid(TpmrCodeNameCell)) return TKind::Data;
+            return TKind::Cells;
         };
-        if (all([](const std::type_info& Type) {
-                return Type == typeid(TpmrTextReportCell) || Type == typeid(TpmrColorTextCell);
-            }))
-            FKind = TKind::Text;
-        else if (all([](const std::type_info& Type) {
-                     return Type == typeid(TpmrDataCell) || Type == typeid(TpmrCodeNameCell);
-                 }))
-            FKind = TKind::Data;
-        if (FKind == TKind::Cells || !complete) {
-            FKind = TKind::Cells;
-            return;
-        }
+        FKind = visited.empty() ? TKind::Cells : kindOf(visited.front());
+        if (FKind == TKind::Cells) return;
         // The distinct values, and which one each record holds. A value is
         // looked up first by where its text lies (the report keeps a short
         // text of a column once, so the cells of one value mostly share its
@@ -519,11 +568,18 @@ public:
         std::string key;
         for (size_t v = 0; v < visit.size(); ++v) {
             // The cells a few places on and then their texts, asked for now.
-            if (v + 2 * RowsAhead < visit.size()) PrefetchBytes(visited[v + 2 * RowsAhead], sizeof(TkvrDataReportCell));
-            if (v + RowsAhead < visit.size())
+            if (v + 2 * RowsAhead < visit.size() && visited[v + 2 * RowsAhead] != nullptr)
+                PrefetchBytes(visited[v + 2 * RowsAhead], sizeof(TkvrDataReportCell));
+            if (v + RowsAhead < visit.size() && kindOf(visited[v + RowsAhead]) == FKind)
                 __builtin_prefetch(static_cast<const TkvrTextReportCell*>(visited[v + RowsAhead])->TextPlace());
             const uint32_t c = visit[v];
             TkvrCell* cell = visited[v];
+            if (kindOf(cell) != FKind) {
+                FKind = TKind::Cells;
+                FValues.clear();
+                FValueOf.clear();
+                return;
+            }
             const std::string_view text = static_cast<const TkvrTextReportCell*>(cell)->Text(); // what AsString answers
             const Int64 data = FKind == TKind::Data ? cell->AsData() : 0;
             if (const uint32_t* known = byPlace.Find(text, data)) {
@@ -661,8 +717,10 @@ Integer DesignRowIndex(const TkvrDesignRow* Row) {
 // row show the same layouts, so each distinct list of layouts is kept once.
 class TRunCells {
 public:
-    // The rows are read as they lie in memory.
-    template <typename TRow> explicit TRunCells(const std::vector<TRow*>& Rows) {
+    // The rows are read as they lie in memory. ReadsNumbers: the detail or
+    // item number of each row (of a list of layouts that shows one) is read
+    // in the same pass, for KeepNumbersInPlace.
+    template <typename TRow> explicit TRunCells(const std::vector<TRow*>& Rows, bool ReadsNumbers = false) {
         FStart.resize(Rows.size());
         FCount.resize(Rows.size());
         FShape.resize(Rows.size());
@@ -693,6 +751,7 @@ public:
             FStart[r] = start;
             FCount[r] = static_cast<uint32_t>(FCells.size()) - start;
             FShape[r] = ShapeOf(FCells.data() + start, leading);
+            if (ReadsNumbers) ReadNumber(r, Rows.size());
         }
     }
 
@@ -787,27 +846,36 @@ public:
                     PrefetchBytes(FCells[FStart[ahead] + Number], sizeof(TpmrIntegerCell));
         };
         // The numbers held, read in the pass that checks their cells' class
-        // (whose number is read and set without a call, as the class keeps it).
-        std::vector<TScratch<Integer>> held(numbers.size());
+        // (whose number is read and set without a call, as the class keeps it),
+        // or where the rows' cells were read, when they all were.
+        std::vector<TScratch<Integer>> read(numbers.size());
+        std::vector<const TScratch<Integer>*> held(numbers.size());
         for (size_t n = 0; n < numbers.size(); ++n) {
-            held[n].resize(FStart.size());
+            held[n] = &read[n];
+            if (numbers.size() == 1 && !FNumbers.empty() && FShapeNumbers[shape].At == numbers[0] &&
+                FShapeNumbers[shape].Read == FShapeNumbers[shape].Rows) {
+                held[n] = &FNumbers;
+                continue;
+            }
+            read[n].resize(FStart.size());
             for (size_t v = 0; v < FOrder.size(); ++v) {
                 prefetchAhead(v, numbers[n]);
                 const uint32_t r = FOrder[v];
                 if (!withCells[r]) continue;
                 const TkvrCell* cell = FCells[FStart[r] + numbers[n]];
                 if (typeid(*cell) != typeid(TpmrIntegerCell)) return false;
-                held[n][r] = static_cast<const TpmrIntegerCell*>(cell)->TkvrIntegerReportCell::GetAsInteger();
+                read[n][r] = static_cast<const TpmrIntegerCell*>(cell)->TkvrIntegerReportCell::GetAsInteger();
             }
         }
         TScratch<Integer> wanted(FStart.size());
         for (size_t n = 0; n < numbers.size(); ++n) {
+            const TScratch<Integer>& had = *held[n];
             for (size_t place = 0; place < After.size(); ++place)
-                wanted[After[place]] = held[n][Before[place]];
+                wanted[After[place]] = had[Before[place]];
             for (size_t v = 0; v < FOrder.size(); ++v) {
                 prefetchAhead(v, numbers[n]);
                 const uint32_t r = FOrder[v];
-                if (withCells[r] && wanted[r] != held[n][r])
+                if (withCells[r] && wanted[r] != had[r])
                     static_cast<TpmrIntegerCell*>(FCells[FStart[r] + numbers[n]])
                         ->TkvrIntegerReportCell::SetAsInteger(wanted[r]);
             }
@@ -852,6 +920,19 @@ private:
         FCells.reserve(std::max(FCells.capacity() * 2, perRow * Rows + OfThisRow + 16));
     }
 
+    // The number of row R, where its list of layouts shows one detail or
+    // item number, in a cell of the class KeepNumbersInPlace sets.
+    void ReadNumber(uint32_t R, size_t Rows) {
+        TShapeNumbers& numbers = FShapeNumbers[FShape[R]];
+        ++numbers.Rows;
+        if (numbers.At == NoNumber) return;
+        const TkvrCell* cell = FCells[FStart[R] + numbers.At];
+        if (typeid(*cell) != typeid(TpmrIntegerCell)) return;
+        if (FNumbers.empty()) FNumbers.resize(Rows);
+        FNumbers[R] = static_cast<const TpmrIntegerCell*>(cell)->TkvrIntegerReportCell::GetAsInteger();
+        ++numbers.Read;
+    }
+
     // The shape of a row whose leading cells are those: the layouts of them.
     uint32_t ShapeOf(TkvrCell* const* Leading, size_t Count) {
         ++FRowsRead;
@@ -865,10 +946,28 @@ private:
         for (uint32_t i = 0; i < FShapes.size(); ++i)
             if (same(FShapes[i])) return FLastShape = i;
         std::vector<TkvrLayout*>& layouts = FShapes.emplace_back();
-        for (size_t i = 0; i < Count; ++i)
+        TShapeNumbers& numbers = FShapeNumbers.emplace_back();
+        for (size_t i = 0; i < Count; ++i) {
             layouts.push_back(Leading[i]->Layout());
+            if (layouts.back() == nullptr) continue;
+            const std::type_info& type = typeid(*layouts.back());
+            if (type != typeid(TpmrSysDetailNumberLayout) && type != typeid(TpmrSysItemNumberLayout)) continue;
+            // One number only: a list of more is read by KeepNumbersInPlace.
+            numbers.At = numbers.At == NoNumber && !numbers.Met ? static_cast<uint32_t>(i) : NoNumber;
+            numbers.Met = true;
+        }
         return FLastShape = static_cast<uint32_t>(FShapes.size() - 1);
     }
+
+    // Where a list of layouts shows its one detail or item number, and how
+    // many rows of it were read, and how many numbers of those.
+    static constexpr uint32_t NoNumber = std::numeric_limits<uint32_t>::max();
+    struct TShapeNumbers {
+        uint32_t At = NoNumber;
+        bool Met = false; // a number was met (At is NoNumber again at the second)
+        size_t Rows = 0;
+        size_t Read = 0;
+    };
 
     TScratch<uint32_t> FOrder;                     // the rows as they lie in memory
     TScratch<TkvrCell*> FCells;                    // the children of every row, row by row
@@ -876,6 +975,8 @@ private:
     TScratch<uint32_t> FCount;                     // how many children each row has
     TScratch<uint32_t> FShape;                     // each row's list of layouts in FShapes
     std::vector<std::vector<TkvrLayout*>> FShapes; // the distinct lists of layouts
+    std::vector<TShapeNumbers> FShapeNumbers;      // the number each list of layouts shows
+    TScratch<Integer> FNumbers;                    // each row's number, when read
     uint32_t FLastShape = 0;
     size_t FRowsRead = 0;
 };
@@ -916,12 +1017,13 @@ std::vector<std::pair<uint32_t, uint32_t>> Exchanges(TScratch<uint32_t> Rows, co
 // order, set in one pass where the run shows the engine's layouts only,
 // else by the exchanges of two records at a time that would bring the
 // records there (at most one fewer than there are records), each pair of
-// rows told that it was exchanged.
+// rows told that it was exchanged. Places, when given, gets the rows' new
+// places in the run as the rows lie in memory (for RelinkInMemoryOrder).
 void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, Integer K, Integer Col,
-             bool Descending) {
+             bool Descending, TScratch<uint32_t>* Places = nullptr) {
     const std::vector<TkvrRow*> run(Rows.begin() + static_cast<std::ptrdiff_t>(First),
                                     Rows.begin() + static_cast<std::ptrdiff_t>(Last));
-    const TRunCells cells(run);
+    const TRunCells cells(run, true);
     // Rows with cells, by their place in the run; rows without stay after them.
     TScratch<uint32_t> rows;
     TScratch<uint32_t> empty;
@@ -962,6 +1064,16 @@ void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, 
     }
     for (const uint32_t r : empty)
         Rows[at++] = run[r];
+    if (Places == nullptr) return;
+    TScratch<uint32_t> placeOf(run.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        placeOf[rows[i]] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < empty.size(); ++i)
+        placeOf[empty[i]] = static_cast<uint32_t>(rows.size() + i);
+    const TScratch<uint32_t>& order = cells.Order();
+    Places->resize(order.size());
+    for (size_t v = 0; v < order.size(); ++v)
+        (*Places)[v] = placeOf[order[v]];
 }
 
 // The rows of List relinked in the order of Rows (every row of the list).
@@ -975,13 +1087,37 @@ void RelinkAll(TkvrRows* List, const std::vector<TkvrRow*>& Rows) {
     List->SetLast(Rows.empty() ? nullptr : Rows.back());
 }
 
+// The same, the rows taken as they lie in memory (Places: the places in
+// Rows of the rows by address, each place once), so that the writes to the
+// rows follow one another where the rows of a sorted list lie scattered.
+void RelinkInMemoryOrder(TkvrRows* List, const std::vector<TkvrRow*>& Rows, const TScratch<uint32_t>& Places) {
+    const size_t count = Rows.size();
+    for (size_t v = 0; v < Places.size(); ++v) {
+        if (v + 2 * RowsAhead < Places.size()) {
+            const uint32_t ahead = Places[v + 2 * RowsAhead];
+            __builtin_prefetch(&Rows[ahead > 0 ? ahead - 1 : 0]);
+            __builtin_prefetch(&Rows[ahead + 1 < count ? ahead + 1 : ahead]);
+        }
+        if (v + RowsAhead < Places.size()) __builtin_prefetch(Rows[Places[v + RowsAhead]], 1);
+        const size_t i = Places[v];
+        Rows[i]->SetPrior(i == 0 ? nullptr : Rows[i - 1]);
+        Rows[i]->SetNext(i + 1 == count ? nullptr : Rows[i + 1]);
+    }
+    List->SetFirst(Rows.empty() ? nullptr : Rows.front());
+    List->SetLast(Rows.empty() ? nullptr : Rows.back());
+}
+
 // The rows of List in their order. The report's row index lists them so
 // while nothing changed the list since the index was built: then its first
 // row is the list's first and each row is followed by the next one listed,
 // the last by none, checks that are made with the rows asked for ahead and
 // do not wait on each other as the steps of a walk along the links do. Else
-// the list is walked.
-std::vector<TkvrRow*> RowsInOrder(const TkvrRows* List, const TkvrRowsIndex* Index) {
+// the list is walked. Visit(i, row) is called with each row in order, in the
+// pass that checks the index, while the row is at hand; when the check
+// fails Restart() is called and the rows are visited again from the first.
+template <typename TVisit, typename TRestart>
+std::vector<TkvrRow*> RowsInOrder(const TkvrRows* List, const TkvrRowsIndex* Index, TVisit&& Visit,
+                                  TRestart&& Restart) {
     const Integer count = List->Count();
     if (Index != nullptr && count > 0 && Index->Count() == count && Index->Items(0) == List->TkvrNode::First()) {
         std::vector<TkvrRow*> rows(static_cast<size_t>(count));
@@ -992,32 +1128,44 @@ std::vector<TkvrRow*> RowsInOrder(const TkvrRows* List, const TkvrRowsIndex* Ind
             if (i + 2 * RowsAhead < rows.size()) PrefetchObject(rows[i + 2 * RowsAhead]);
             const TkvrNode* next = i + 1 < rows.size() ? rows[i + 1] : nullptr;
             same = rows[i] != nullptr && rows[i]->TkvrNode::Next() == next;
+            if (same) Visit(i, rows[i]);
         }
         if (same) return rows;
+        Restart();
     }
     std::vector<TkvrRow*> rows;
     rows.reserve(static_cast<size_t>(std::max<Integer>(count, 0)));
     for (TkvrRow* row = List->First(); row != nullptr; row = row->Next())
         rows.push_back(row);
+    for (size_t i = 0; i < rows.size(); ++i)
+        Visit(i, rows[i]);
     return rows;
 }
 
-// The runs of rows of Section among Rows, each by its first and one past its
-// last position.
-std::vector<std::pair<size_t, size_t>> RunsOf(const std::vector<TkvrRow*>& Rows, const TkvrSection* Section) {
-    std::vector<std::pair<size_t, size_t>> runs;
+std::vector<TkvrRow*> RowsInOrder(const TkvrRows* List, const TkvrRowsIndex* Index) {
+    return RowsInOrder(List, Index, [](size_t, TkvrRow*) {}, [] {});
+}
+
+// The rows of List in their order (RowsInOrder), and the runs of rows of
+// Section among them, each by its first and one past its last position.
+std::vector<TkvrRow*> RowsAndRunsOf(const TkvrRows* List, const TkvrRowsIndex* Index, const TkvrSection* Section,
+                                    std::vector<std::pair<size_t, size_t>>& Runs) {
     bool inRun = false;
-    for (size_t i = 0; i < Rows.size(); ++i) {
-        if (i + 2 * RowsAhead < Rows.size()) PrefetchObject(Rows[i + 2 * RowsAhead]);
-        if (Rows[i]->Section() != Section) {
+    return RowsInOrder(
+        List, Index,
+        [&](size_t I, const TkvrRow* Row) {
+            if (Row->Section() != Section) {
+                inRun = false;
+                return;
+            }
+            if (!inRun) Runs.emplace_back(I, I);
+            inRun = true;
+            Runs.back().second = I + 1;
+        },
+        [&] {
+            Runs.clear();
             inRun = false;
-            continue;
-        }
-        if (!inRun) runs.emplace_back(i, i);
-        inRun = true;
-        runs.back().second = i + 1;
-    }
-    return runs;
+        });
 }
 
 // Sorts every run of detail rows of Section; the rows of the list in their
@@ -1025,11 +1173,20 @@ std::vector<std::pair<size_t, size_t>> RunsOf(const std::vector<TkvrRow*>& Rows,
 std::vector<TkvrRow*> SortDetails(TkvrRows* List, const TkvrRowsIndex* Index, TkvrSection* Section, TkvrCell* Cell,
                                   bool Descending) {
     const Integer n = Section->DesignRows()->Count();
-    std::vector<TkvrRow*> rows = RowsInOrder(List, Index);
-    if (n <= 0) return rows;
-    const std::vector<std::pair<size_t, size_t>> runs = RunsOf(rows, Section);
+    if (n <= 0) return RowsInOrder(List, Index);
+    std::vector<std::pair<size_t, size_t>> runs;
+    std::vector<TkvrRow*> rows = RowsAndRunsOf(List, Index, Section, runs);
     const Integer k = DesignRowIndex(Cell->DesignCell()->Row());
     const Integer col = Cell->Index();
+    // A run of the whole list (a report of one section of details) is
+    // relinked as its rows lie in memory.
+    if (runs.size() == 1 && runs.front().first == 0 && runs.front().second == rows.size()) {
+        TScratch<uint32_t> places;
+        SortRun(rows, 0, rows.size(), n, k, col, Descending, &places);
+        RelinkInMemoryOrder(List, rows, places);
+        KeepMemoryOrder(places);
+        return rows;
+    }
     for (const auto& [first, last] : runs)
         SortRun(rows, first, last, n, k, col, Descending);
     RelinkAll(List, rows);
@@ -1386,24 +1543,28 @@ public:
     TMergedRows& operator=(const TMergedRows&) = delete;
     ~TMergedRows() {
         std::vector<TkvrRow*> kept;
-        TScratch<uintptr_t> addresses;
         kept.reserve(FAll.size() - FCount);
-        addresses.reserve(FCount);
-        for (size_t i = 0; i < FAll.size(); ++i) {
-            if (FGone[i])
-                addresses.push_back(reinterpret_cast<uintptr_t>(static_cast<const void*>(FAll[i])));
-            else
-                kept.push_back(FAll[i]);
-        }
-        if (addresses.empty()) {
+        for (size_t i = 0; i < FAll.size(); ++i)
+            if (!FGone[i]) kept.push_back(FAll[i]);
+        if (FCount == 0) {
             FReport->RowsIndex()->Assign(std::move(kept));
             return;
         }
-        SortAddresses(addresses);
-        std::vector<TkvrRow*> merged;
-        merged.reserve(addresses.size());
-        for (const uintptr_t address : addresses)
-            merged.push_back(reinterpret_cast<TkvrRow*>(address));
+        // The merged rows as they lie in memory.
+        TScratch<TkvrRow*> merged;
+        merged.reserve(FCount);
+        if (FMemoryOrder.size() == FAll.size()) {
+            for (const uint32_t place : FMemoryOrder)
+                if (FGone[place]) merged.push_back(FAll[place]);
+        } else {
+            TScratch<uintptr_t> addresses;
+            addresses.reserve(FCount);
+            for (size_t i = 0; i < FAll.size(); ++i)
+                if (FGone[i]) addresses.push_back(reinterpret_cast<uintptr_t>(static_cast<const void*>(FAll[i])));
+            SortAddresses(addresses);
+            for (const uintptr_t address : addresses)
+                merged.push_back(reinterpret_cast<TkvrRow*>(address));
+        }
         // A merged row out of the links is marked as its own next row, which no row in a list is.
         std::vector<TkvrSection*> sections;
         for (size_t i = 0; i < merged.size(); ++i) {
@@ -1446,12 +1607,16 @@ public:
     }
     TkvrRow* Row(size_t Place) const { return FAll[Place]; }
     size_t Count() const { return FAll.size(); }
+    // The places of all rows by their addresses, where a walk over them all
+    // found it: the merged rows are then freed in that order unsorted.
+    void SetMemoryOrder(const TScratch<uint32_t>& Order) { FMemoryOrder = Order; }
 
 private:
     TpmrCustomReport* FReport;
     std::vector<TkvrRow*> FAll;
     std::vector<bool> FGone;
     size_t FCount = 0;
+    TScratch<uint32_t> FMemoryOrder;
 };
 
 // The sums of a run's groups, made in the pass that reads the rows as they
@@ -1613,6 +1778,7 @@ void GroupRun(std::vector<TpmrRow*>& Run, size_t Start, const TkvrDesignCellList
         }
     }
     std::vector<bool> gone(Run.size(), false);
+    if (Start == 0 && Run.size() == Merged.Count()) Merged.SetMemoryOrder(cells.Order());
     const bool summedAtOnce = sums.Apply(cells, firstOf);
     for (size_t r = Run.size(); r-- > 1;) {
         // The cells summed of rows a few places on, asked for now: where
@@ -1645,19 +1811,35 @@ void GroupRun(std::vector<TpmrRow*>& Run, size_t Start, const TkvrDesignCellList
 } // namespace
 
 void TpmrCustomReport::GroupBy(const TkvrDesignCellList& DesignCells) {
-    // The runs, each with its first place in the list.
+    // The runs, each with its first place in the list, found in the pass
+    // that reads the rows in their order.
     std::vector<std::pair<size_t, std::vector<TpmrRow*>>> runs;
     const TkvrSection* current = nullptr;
-    TMergedRows merged(this, RowsInOrder(Items(), RowsIndex()));
-    const size_t count = merged.Count();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + 2 * RowsAhead < count) PrefetchObject(merged.Row(i + 2 * RowsAhead));
-        auto* row = kvrLists::NodeCast<TpmrRow>(merged.Row(i));
-        if (row == nullptr) break; // the rows of the engine end here
-        if (runs.empty() || row->TkvrRow::Section() != current) runs.emplace_back(i, std::vector<TpmrRow*>());
-        current = row->TkvrRow::Section();
-        runs.back().second.push_back(row);
-    }
+    bool ended = false;
+    std::vector<TkvrRow*> rows = RowsInOrder(
+        Items(), RowsIndex(),
+        [&](size_t I, TkvrRow* Row) {
+            if (ended) return;
+            auto* row = kvrLists::NodeCast<TpmrRow>(Row);
+            if (row == nullptr) {
+                ended = true; // the rows of the engine end here
+                return;
+            }
+            if (runs.empty() || row->TkvrRow::Section() != current) {
+                runs.emplace_back(I, std::vector<TpmrRow*>());
+                // Room for every row in the first run, mostly the only one.
+                const auto listed = static_cast<size_t>(std::max<Integer>(Items()->Count(), 0));
+                if (runs.size() == 1 && listed > I) runs.back().second.reserve(listed - I);
+            }
+            current = row->TkvrRow::Section();
+            runs.back().second.push_back(row);
+        },
+        [&] {
+            runs.clear();
+            current = nullptr;
+            ended = false;
+        });
+    TMergedRows merged(this, std::move(rows));
     for (auto& [start, run] : runs)
         if (run.size() > 1) GroupRun(run, start, DesignCells, merged);
 }

@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -506,6 +509,80 @@ TEST(pmrClasses, GroupingSumsEveryAmountColumnOfNarrowAndWideRows) {
             EXPECT_EQ(row->GetCellByIndex(1)->AsString(), region);
             for (Integer column = 3; column < 4 + c.ExtraAmounts; ++column)
                 ASSERT_EQ(row->GetCellByIndex(column)->AsCurrency(), Currency(sum)) << region << " column " << column;
+        }
+    }
+}
+
+TEST(pmrClasses, ReportsOfOneSizeSortAndGroupAlikeRoundAfterRound) {
+    // Two reports of the same 30,000 lines, each over several blocks of its
+    // pool, sorted and grouped step by step in turn, three rounds running (the
+    // later rounds' rows lying in the blocks the earlier ones left): each
+    // report's rows run by region and product in their order before, the
+    // numbers run down them, and each group holds its lines' exact sum.
+    // Amounts at 99,999,999,999.9999 and its negative, long and short Arabic
+    // texts, 64-bit ids.
+    std::string longRegion = "المنطقة الشرقية ";
+    while (longRegion.size() <= 80)
+        longRegion += "وما جاورها ";
+    const std::vector<std::string> regions{"الرياض", "جدة", longRegion, "عسير", "تبوك"};
+    std::vector<TSaleLine> lines;
+    for (Int64 i = 0; i < 30000; ++i) {
+        const Int64 raw = i % 11 == 0 ? 999999999999999 : i % 11 == 1 ? -999999999999999 : (i * 7919) % 2000003 - 1000001;
+        lines.push_back({6000000000 + i, regions[static_cast<size_t>((i * 3) % 5)],
+                         "صنف رقم " + std::to_string(10 + (i * 17) % 23), Currency::FromRaw(raw)});
+    }
+    // The lines by region and product, equal ones in their order; the groups' sums.
+    std::vector<size_t> order(lines.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) {
+        return std::tie(lines[A].Region, lines[A].Product) < std::tie(lines[B].Region, lines[B].Product);
+    });
+    std::vector<std::string> sorted;
+    std::vector<std::string> groups;
+    __int128 sum = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const TSaleLine& line = lines[order[k]];
+        sorted.push_back(line.Region + "|" + line.Product + "|" + FourPlaces(line.Amount));
+        sum += line.Amount.Raw();
+        if (k + 1 == order.size() || lines[order[k + 1]].Region != line.Region ||
+            lines[order[k + 1]].Product != line.Product) {
+            groups.push_back(line.Region + "|" + line.Product + "|" + FourPlaces(Currency::FromRaw(static_cast<Int64>(sum))));
+            sum = 0;
+        }
+    }
+    const auto numbered = [](const TSalesTestReport& Report) {
+        Integer number = 1;
+        for (TpmrRow* row = Report.Items()->First(); row != nullptr; row = row->Next(), ++number)
+            if (row->GetCellByIndex(0)->AsInteger() != number) return false;
+        return true;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::unique_ptr<TSalesTestReport> reports[2];
+        for (auto& report : reports) {
+            report = rtl::New<TSalesTestReport>();
+            report->Lines = lines;
+            report->Run();
+        }
+        for (auto& report : reports)
+            report->Items()->Sort(report->Column(2), false);
+        for (auto& report : reports)
+            report->Items()->Sort(report->Column(1), false);
+        for (auto& report : reports) {
+            EXPECT_EQ(ReportLines(*report, false), sorted);
+            EXPECT_TRUE(numbered(*report));
+        }
+        for (auto& report : reports) {
+            TkvrDesignCellList by;
+            by.Add(report->Column(1)->DesignCell());
+            by.Add(report->Column(2)->DesignCell());
+            report->GroupBy(by);
+        }
+        for (auto& report : reports) {
+            EXPECT_EQ(ReportLines(*report, false), groups);
+            EXPECT_TRUE(numbered(*report));
+            EXPECT_EQ(report->Detail->Rows()->Count(), static_cast<Integer>(groups.size()));
         }
     }
 }
