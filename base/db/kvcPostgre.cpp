@@ -884,8 +884,37 @@ std::string TkvcPGTransaction::NewToken() {
     return "kivolib_" + std::to_string(counter.fetch_add(1) + 1);
 }
 
+namespace {
+
+constexpr const char* kBeginSQL = "begin isolation level read committed";
+
+// COMMIT after statements still pipelined on Session goes into the pipeline
+// behind them, before its sync, and with Retaining the next transaction's
+// begin behind it (Begun then): their answers and the commit's come in one
+// round trip, the first error among them raised (a statement's error leaves
+// COMMIT unrun, the server transaction failed, as when it is raised before
+// COMMIT is sent; a failed COMMIT leaves the begin unrun). False, with
+// nothing sent, outside pipeline mode.
+bool CommitInPipeline(TkvcPGConnection& Connection, PGconn* Session, bool Retaining, bool& Begun) {
+    Begun = false;
+    TkvcPGPipeline* pipeline = Connection.Pipeline();
+    if (pipeline == nullptr || !pipeline->Running() || pipeline->HasError() || Session != pipeline->Session())
+        return false;
+    {
+        auto lock = Connection.LockCalls();
+        if (pq::PQsendQueryParams(Session, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) return false;
+        pipeline->Sent(nullptr, 0);
+        Begun = Retaining && pq::PQsendQueryParams(Session, kBeginSQL, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        if (Begun) pipeline->Sent(nullptr, 0);
+    }
+    Connection.FinishPipeline(Session);
+    return true;
+}
+
+} // namespace
+
 void TkvcPGTransaction::DoStart() {
-    Execute("begin isolation level read committed;");
+    Execute(std::string(kBeginSQL) + ";");
 }
 
 void TkvcPGTransaction::DoStop(TkvcTransactionAction Action, bool Retaining) {
@@ -900,8 +929,14 @@ void TkvcPGTransaction::DoStop(TkvcTransactionAction Action, bool Retaining) {
         }
         // What a rollback undoes needs no error of its own.
         if (Action == sdaRollback && Connection() != nullptr) Connection()->AbandonPipeline();
-        Execute(Action == sdaCommit ? "COMMIT" : "ROLLBACK");
-        if (Retaining) DoStart();
+        bool committed = false;
+        bool begun = false;
+        if (Action == sdaCommit && Connection() != nullptr) {
+            const rtl::TScopeFail markFailed([this]() noexcept { MarkFailed(); });
+            committed = CommitInPipeline(*Connection(), GetDBHandle(), Retaining, begun);
+        }
+        if (!committed) Execute(Action == sdaCommit ? "COMMIT" : "ROLLBACK");
+        if (Retaining && !begun) DoStart();
     }
     if (!Retaining) CloseOwnSession();
     if (TkvcPGConnection* connection = Connection()) connection->ShowNotices(Action == sdaCommit);

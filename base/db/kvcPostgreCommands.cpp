@@ -721,6 +721,37 @@ void TkvcPGCommand::DoExecute() {
         ExecutePipelined(session);
         return;
     }
+    // A statement with rows after statements still pipelined goes into the
+    // pipeline behind them, before its sync: their answers and its rows come
+    // in one round trip, where the sync and the statement were two. The first
+    // error among them is raised (an earlier statement's leaves this one
+    // unrun, as when it is raised before this one is sent). Only a statement
+    // the server said returns rows (CanPipeline asked it) goes so.
+    if (TkvcPGPipeline* pipeline = connection->Pipeline();
+        named && !FSingleRowMode && FReturnsRows == 1 && pipeline != nullptr && pipeline->Running() &&
+        !pipeline->HasError() && session == pipeline->Session()) {
+        if (FStatement != nullptr) ReleaseStatement();
+        FillParamValues(FValues, &FParamTypes);
+        {
+            auto lock = connection->LockCalls();
+            if (!pq::PQsendQueryPrepared(session, Handle().c_str(), FValues.Count(), FValues.Values(),
+                                         FValues.Lengths(), FValues.Formats(), ResultFormat() == mrfBinary ? 1 : 0)) {
+                const std::string message = rtl::TrimRight(pq::PQerrorMessage(session));
+                connection->FinishPipeline(session, false);
+                throw EkvcException("Postgre command: " + message);
+            }
+            FTuple = 0;
+            FTuples = 0;
+            FPending = true;
+            FPipeline = pipeline;
+            pipeline->Sent(this, ++FTicket);
+        }
+        // Its answer, taken as the pipeline's answers are read.
+        connection->FinishPipeline(session);
+        if (FStatement == nullptr) throw EkvcException("Postgre command: no answer to a pipelined statement");
+        HitDone(Status() != PGRES_TUPLES_OK);
+        return;
+    }
     WaitingSession();
     // The answer to this command's last pipelined execution, if it came.
     if (FStatement != nullptr) ReleaseStatement();

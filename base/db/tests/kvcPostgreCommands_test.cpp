@@ -188,6 +188,101 @@ TEST(TkvcPGCommand, PipelinedCommandsKeepTheirResults) {
     EXPECT_EQ(db.Count(), 5);
 }
 
+// A select run again (a prepared statement) after pipelined inserts goes in
+// their round trip: it sees them, and the pipeline is over when it answers;
+// a duplicate among the inserts is raised by it, and it does not run.
+TEST(TkvcPGCommand, AStatementWithRowsAfterPipelinedOnesAnswersWithThem) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+    std::unique_ptr<TkvcSQLCommand> select =
+        transaction->CreateCommand("select id, name from t where id >= ?from order by id");
+    Int64 id = 0;
+    for (const Int64 rows : {3, 1, 200}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows before the select");
+        const Int64 from = id + 1;
+        for (Int64 row = 0; row < rows; ++row)
+            Insert(*insert, ++id);
+        ASSERT_NE(db.Connection->Pipeline(), nullptr);
+        EXPECT_TRUE(db.Connection->Pipeline()->Running());
+        kvFields::WriteAsInt64(select->Param("from"), from);
+        ASSERT_TRUE(select->Execute(true));
+        EXPECT_FALSE(db.Connection->Pipeline()->Running());
+        Int64 read = 0;
+        for (bool row = true; row && !select->Done(); row = select->Next()) {
+            EXPECT_EQ(kvFields::ReadAsInt64(select->Field("id")), from + read);
+            EXPECT_EQ(kvFields::ReadAsString(select->Field("name")), "row " + std::to_string(from + read));
+            ++read;
+        }
+        EXPECT_EQ(read, rows);
+    }
+    // No row: done at once.
+    Insert(*insert, ++id);
+    kvFields::WriteAsInt64(select->Param("from"), id + 1);
+    select->Execute(true);
+    EXPECT_TRUE(select->Done());
+    Insert(*insert, 1);
+    kvFields::WriteAsInt64(select->Param("from"), 0);
+    EXPECT_TRUE(IsDuplicateKey(ErrorOf([&] { select->Execute(true); })));
+    EXPECT_EQ(ErrorOf([&] { transaction->Rollback(); }), kNoError);
+    EXPECT_EQ(db.Count(), 0);
+    db.Connection->Execute("insert into t values (1, 'after')");
+    EXPECT_EQ(db.Count(), 1);
+}
+
+// Commit after pipelined statements goes in their round trip (a retaining
+// one with the next transaction's begin): what the commit itself refuses (a
+// deferred key) is raised by it and nothing is kept; what it accepts is kept,
+// and after a retaining commit the work goes on in a transaction of its own.
+TEST(TkvcPGCommand, ACommitAfterPipelinedStatementsKeepsThemOrRaisesItsOwnError) {
+    KV_REQUIRE_PG();
+    struct TCase {
+        bool Retaining;
+        bool Refused;
+    };
+    const TCase cases[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Retaining ? "retaining, " : "") + (c.Refused ? "refused by the commit" : "accepted"));
+        TPipelineDatabase db;
+        db.Connection->Execute(
+            "create table d (id bigint, constraint d_unique unique (id) deferrable initially deferred)");
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+        std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into d values (?id)");
+        for (Int64 row = 1; row <= 5; ++row) {
+            kvFields::WriteAsInt64(insert->Param("id"), c.Refused && row == 5 ? 1 : row);
+            insert->Execute();
+        }
+        ASSERT_NE(db.Connection->Pipeline(), nullptr);
+        EXPECT_TRUE(db.Connection->Pipeline()->Running());
+        const std::string error = ErrorOf([&] { transaction->Commit(c.Retaining); });
+        if (c.Refused)
+            EXPECT_NE(error.find("d_unique"), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, kNoError);
+        EXPECT_FALSE(db.Connection->Pipeline()->Running());
+        EXPECT_EQ(transaction->Active(), c.Retaining);
+        if (c.Retaining) {
+            // Refused, the transaction goes on failed: it can only be rolled back.
+            if (c.Refused) transaction->Rollback();
+            else {
+                Insert(*NewInsert(*transaction), 1);
+                Insert(*NewInsert(*transaction), 2);
+                EXPECT_EQ(db.Count(), 0) << "the next transaction's rows are not committed yet";
+                transaction->Rollback();
+            }
+        }
+        EXPECT_FALSE(transaction->Active());
+        db.Connection->Execute("insert into t values (3, 'after')");
+        std::unique_ptr<TkvcPGConnection> other = db.Connect();
+        std::unique_ptr<TkvcPGTransaction> reader = other->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> rows = reader->CreateCommand("select count(*) from d");
+        ASSERT_TRUE(rows->Execute(true));
+        EXPECT_EQ(kvFields::ReadAsInt64(rows->Fields()->Items(0)), c.Refused ? 0 : 5);
+        EXPECT_EQ(db.Count(), 1);
+    }
+}
+
 TEST(TkvcPGCommand, AStartedTransactionPipelinesItsRowlessStatementsByDefault) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
