@@ -302,18 +302,50 @@ void TmbdvSyncer::SyncRows(const std::string& vIDs) {
     const rtl::TScopeExit pipelinedBack([pipelined, pipelinedBefore]() noexcept {
         if (pipelined != nullptr) pipelined->SetPipelined(pipelinedBefore);
     });
+    // Not a bill device's row: it waits.
+    const TmbdvData* lastRow = nullptr;
     for (TmbdvData& data : rows) {
         data.Device = FMobileDevices->Find(data.DeviceID);
-        // Not a bill device's row: it waits.
-        if (data.Device == nullptr) continue;
-        FLinkedInvoices.clear();
-        FRowOwnsTransaction = firm.Connection() != nullptr && !firm.Connection()->Transactions().IsAnyActive();
-        prmDB::TRExecute(firm, [&](TkvcSQLTransaction&) {
-            const Int64 journal = SyncData(data);
-            if (journal != 0) MarkRow(data.ID, journal);
-        }, false);
+        if (data.Device != nullptr) lastRow = &data;
+    }
+    // Each row is a server transaction of its own. Outside the caller's
+    // transaction a row's commit begins the next row's transaction in the
+    // same round trip (a retaining commit), unless invoices of the row are
+    // to be reported, which runs between two rows' transactions.
+    const bool rowsOwnTransactions =
+        firm.Connection() != nullptr && !firm.Connection()->Transactions().IsAnyActive();
+    bool begun = false;
+    try {
+        for (TmbdvData& data : rows) {
+            if (data.Device == nullptr) continue;
+            FLinkedInvoices.clear();
+            FRowOwnsTransaction = rowsOwnTransactions;
+            if (rowsOwnTransactions && !begun) {
+                firm.Start();
+                begun = true;
+            }
+            prmDB::TRExecute(firm, [&](TkvcSQLTransaction&) {
+                const Int64 journal = SyncData(data);
+                if (journal != 0) MarkRow(data.ID, journal);
+            }, false);
+            if (begun) {
+                const bool retain = &data != lastRow && FLinkedInvoices.empty();
+                firm.Commit(retain);
+                begun = retain;
+            }
+            FRowOwnsTransaction = false;
+            ReportLinkedInvoices();
+        }
+    } catch (...) {
         FRowOwnsTransaction = false;
-        ReportLinkedInvoices();
+        if (begun && firm.Active()) {
+            try {
+                firm.Rollback();
+            } catch (const std::exception& E) {
+                prmClasses::LogWriteln(std::string(E.what()));
+            }
+        }
+        throw;
     }
     EndRun();
 }

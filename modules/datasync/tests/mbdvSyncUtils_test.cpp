@@ -137,6 +137,10 @@ TEST_F(TmbdvSyncTest, AFailingRowEndsTheRunAndLeavesTheRowsBeforeItImported) {
     EXPECT_EQ(Journal(third), "pending/false");
     EXPECT_EQ(Journal(fourth), "pending/false");
     EXPECT_EQ(Bills(), "2");
+    EXPECT_FALSE(Session->Transaction()->Active()) << "the failed row's transaction is rolled back";
+    EXPECT_EQ(Psql("select count(distinct \"MbdtJournal\") || '/' || count(distinct xmin::text) from \"MobileData\" "
+                   "where \"MbdtJournal\" is not null"),
+              "2/2");
 }
 
 // A row whose payment the database refuses (its bank account is gone) takes
@@ -510,6 +514,12 @@ TEST_F(TmbdvSyncTest, EachBillOfADayKeepsItsOwnLinesTaxesAndPaymentAndItsSalesma
     EXPECT_EQ(VouchersBalance(), "8 vouchers, 0 unbalanced");
     EXPECT_EQ(Psql("select count(*) from \"Sessions\" where \"SesNote\" = 'Import Mobile Data'"), "1");
     EXPECT_EQ(SessionVariable(), LoginSession());
+    // Each upload was a server transaction of its own: its bill and its mark
+    // written by it alone, and no transaction is left open after the run.
+    EXPECT_EQ(Psql("select count(distinct d.xmin::text) || '/' || count(*) filter (where d.xmin::text = b.xmin::text) "
+                   "from \"MobileData\" d join \"Bills\" b on b.\"BilJournal\" = d.\"MbdtJournal\""),
+              "4/4");
+    EXPECT_FALSE(Session->Transaction()->Active());
 }
 
 // The row's mark, the last of its statements, refused by the database (a
