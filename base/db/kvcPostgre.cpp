@@ -357,6 +357,8 @@ TkvcPGConnection::~TkvcPGConnection() {
     // The listen thread goes first: it may be handing a notification over.
     Listen({});
     BeforeDestruction();
+    // Commands streaming on its sessions outlive it without them.
+    DropStreams(nullptr);
 }
 
 void TkvcPGConnection::DoInit() {
@@ -436,6 +438,7 @@ void TkvcPGConnection::DoDisconnect() {
 void TkvcPGConnection::CloseHandle() {
     if (FHandle == nullptr) return;
     DropPipeline();
+    DropStreams(FHandle);
     auto lock = LockCalls();
     try {
         pq::PQfinish(FHandle);
@@ -518,6 +521,7 @@ bool TkvcPGConnection::TestConnected() {
 void TkvcPGConnection::RecoverConnection() {
     if (FHandle == nullptr) return;
     DropPipeline();
+    DropStreams(FHandle);
     {
         auto lock = LockCalls();
         pq::PQreset(FHandle);
@@ -844,6 +848,11 @@ uint64_t TkvcPGTransaction::SessionSerial() const {
 
 void TkvcPGTransaction::CloseOwnSession() {
     if (FDBHandle == nullptr) return;
+    try {
+        if (TkvcPGConnection* connection = Connection()) connection->DropStreams(FDBHandle);
+    } catch (...) {
+        // A transaction without its connection has no streams to end.
+    }
     try {
         pq::PQfinish(FDBHandle);
     } catch (...) {

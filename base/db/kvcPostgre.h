@@ -31,7 +31,8 @@
 // slots ($1, $2 ...), never in the statement text; an empty string and a
 // zero date are NULL. Rows are read straight out of the libpq result (no
 // copy): a field's value is valid until the command moves on. SingleRowMode
-// streams one row per result; TkvcPGCursorCommand walks a server-side
+// streams the rows, one per result, as the server sends them (see Streams);
+// TkvcPGCursorCommand walks a server-side
 // cursor (inside a transaction) one row per round trip; TkvcPGDDLCommand
 // runs its text as written (several statements, DDL). A parameter's value
 // is handed to libpq straight from the parameter (text) or formatted once
@@ -72,6 +73,25 @@
 // 7,000 parameters (libpq cannot take their description), a transaction
 // with Isolated off and anything outside a server transaction run one by
 // one, each raising its own error, as without Pipelined.
+//
+// Streams. A command in SingleRowMode only sends its statement when it
+// executes; its first Next waits for the first row (Execute(true) does so at
+// once), and each Next takes the row the server sent next, so that the
+// caller works on the rows while the server is still sending them, and
+// several such commands on sessions of their own run at once on the server.
+// While it streams, its session is busy: any other call that must wait for
+// the server on that session (a statement of another command, a prepare, a
+// deallocate, Execute on the transaction or the connection, a commit, a
+// rollback, a savepoint, a copy, large objects) first reads the rest of the
+// stream into the streaming command's memory (the values of its rows in one
+// buffer), and the command then goes on from there with the same rows in the
+// same order. An error the server raises in the middle of a stream is raised
+// by the Next that reaches it, never by the other call that read it ahead.
+// Closed before its end (Close, a new Execute, the command freed, an
+// exception), a command reads and drops the rest of its stream, so that the
+// session is usable at once; the server's transaction is not touched. A
+// session closed or reset under a stream ends it at once: the rows read so
+// far come, then Next raises "Postgre lost connection with: ...".
 //
 // Copy. TkvcPGCopy stores many rows in one table by COPY ... FROM STDIN, with
 // the parameters' values of each row as text (see the class).
@@ -352,6 +372,11 @@ public:
     TkvcPGPipeline* Pipeline() const { return FPipeline.get(); }
     // PQexec on Session (the main one when nullptr), checked and released.
     void ExecuteOn(PGconn* Session, const std::string& SQL);
+    // Reads the rest of a command's stream on Session (every session of the
+    // connection when nullptr) into that command's memory, so that the
+    // session takes another statement (see the header). Raises nothing: an
+    // error of the stream is kept for its command.
+    void SettleStreams(PGconn* Session);
 
     // The notices collected since the last transaction end. The list is the
     // connection's; read it while no other thread uses the connection.
@@ -421,8 +446,14 @@ private:
     void DropPipeline();
     // The main session's pipeline, made when missing.
     TkvcPGPipeline& MainPipeline();
+    // Session (every one when nullptr) is closing or being reset: the
+    // commands streaming on it lose their streams.
+    void DropStreams(PGconn* Session);
+    template <typename F> void EndStreams(PGconn* Session, F&& End);
 
     PGconn* FHandle = nullptr;
+    // The commands streaming on a session of this connection.
+    std::vector<TkvcPGCommand*> FStreams;
     uint64_t FSessionSerial = 0;
     std::unique_ptr<TkvcPGPipeline> FPipeline;
     std::string FChannel;
@@ -754,20 +785,25 @@ private:
 // The ordinary command.
 class TkvcPGCommand : public TkvcCustomPGCommand {
 public:
-    explicit TkvcPGCommand(TkvcTransaction* Transaction = nullptr) : TkvcCustomPGCommand(Transaction) {}
+    explicit TkvcPGCommand(TkvcTransaction* Transaction = nullptr);
     ~TkvcPGCommand() override;
     std::string ClassName() const override { return "TkvcPGCommand"; }
 
     // The current libpq result; other code may read it (PQgetvalue ...).
+    // nullptr for a streamed row read ahead into memory (read the fields).
     PGresult* Statement() const { return FStatement; }
     // The rows of the result (plain mode).
     int RecordCount() const { return FTuples; }
-    // One row per result, streamed; set before executing.
+    // The rows streamed as the server sends them (see Streams in the
+    // header); set before executing.
     bool SingleRowMode() const { return FSingleRowMode; }
+    // A streamed execution whose rows are still on their way.
+    bool Streaming() const { return FStreaming; }
     void SetSingleRowMode(bool Value) { FSingleRowMode = Value; }
 
-    // A result is held, or a pipelined execution is not answered yet.
-    bool GetActive() const override { return FStatement != nullptr || FPending; }
+    // A result is held, a pipelined execution is not answered yet, or rows
+    // stream (from the session or memory).
+    bool GetActive() const override { return FStatement != nullptr || FPending || FStreaming || FStream; }
     // The server's count of the rows the statement changed; the command must
     // be active. A pipelined execution is waited for.
     Integer GetRowsChanged() override;
@@ -783,15 +819,23 @@ protected:
 
     virtual void InternalClose();
     virtual void ClearStatement(PGresult*& Result);
-    // The next result of a streamed execution into Statement.
-    void FetchStatement();
 
 private:
     friend class TkvcPGPipeline;
+    friend class TkvcPGConnection;
+    struct TStream;
 
-    // Reads the rest of a streamed execution, so the session is free again.
+    // Reads and drops the rest of a streamed execution, so the session is
+    // free again.
     void DrainResults();
     void NextSingleRow();
+    // Waits until the rest of the stream is in memory, so that the session
+    // is free (the connection asks, under its lock).
+    void ReadAhead();
+    // The stream is over on the session: the connection forgets it.
+    void EndStream();
+    // The stream's session closes or resets.
+    void LoseStream();
     // Releases the result (the fields are emptied first: they point into it).
     void ReleaseStatement();
     // Prepares the named statement on the transaction's session.
@@ -809,6 +853,13 @@ private:
     int FTuples = 0;
     bool FSingleRowMode = false;
     bool FStreaming = false;
+    // Streamed: sent, its first result not read yet.
+    bool FFirstDue = false;
+    // The session and connection the stream runs on.
+    PGconn* FStreamSession = nullptr;
+    TkvcPGConnection* FStreamConnection = nullptr;
+    // The rows of the stream, read on a thread of their own.
+    std::unique_ptr<TStream> FStream;
     // The parameter values of the last execution (buffers reused).
     TkvcPGParamValues FValues;
     // Pipelined: the number of the last execution sent, whether its answer

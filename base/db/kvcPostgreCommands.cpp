@@ -3,6 +3,8 @@
 #include "base/db/kvcPostgre.h"
 #include "base/db/kvcPGDeferredDrops.h"
 
+#include <sys/socket.h>
+
 #include "base/commons/kvUtils.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -13,11 +15,17 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <variant>
@@ -662,8 +670,176 @@ void TkvcCustomPGCommand::BeforePGDestruction() {
 
 // --- the ordinary command ---------------------------------------------------------------------------
 
+// The rows of a stream, read on a thread of its own (the reader) as the
+// server sends them and handed to the command in blocks: the first row as the
+// result it came in (its columns make the fields), every later one as its
+// values in a block's buffer (each value's offset and length, -1 for null),
+// then the result that ended the stream. The reader alone calls on the
+// session while it runs; Join waits for it to have read everything.
+struct TkvcPGCommand::TStream {
+    struct TBlock {
+        std::vector<char> Text;
+        std::vector<uint32_t> Offsets;
+        std::vector<int32_t> Lengths;
+        size_t Rows = 0;
+    };
+
+    PGconn* Session = nullptr;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    // Guarded by Lock.
+    PGresult* First = nullptr;
+    std::deque<std::unique_ptr<TBlock>> Blocks;
+    PGresult* End = nullptr;
+    bool Finished = false;
+    bool Lost = false;
+    // Set by the command: the rest is read and dropped.
+    std::atomic<bool> Drop{false};
+    std::thread Reader;
+    // The block the command's fields point into, and its next row.
+    std::unique_ptr<TBlock> Current;
+    size_t Next = 0;
+    int Columns = 0;
+
+    ~TStream() {
+        Join();
+        if (First != nullptr) pq::PQclear(First);
+        if (End != nullptr) pq::PQclear(End);
+    }
+
+    void Start() {
+        try {
+            Reader = std::thread([this] { Read(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the rows are read here, all at once.
+            Read();
+        }
+    }
+
+    void Join() {
+        if (Reader.joinable()) Reader.join();
+    }
+
+    // The reader's loop: the first rows go over in small blocks, so that the
+    // command starts early, the later ones in larger.
+    void Read() noexcept {
+        std::unique_ptr<TBlock> block;
+        size_t capacity = 32;
+        bool first = true;
+        try {
+            while (PGresult* result = pq::PQgetResult(Session)) {
+                if (pq::PQresultStatus(result) != PGRES_SINGLE_TUPLE) {
+                    const std::lock_guard lock(Lock);
+                    if (End == nullptr && !Drop)
+                        End = result;
+                    else
+                        pq::PQclear(result);
+                    continue;
+                }
+                if (Drop) {
+                    pq::PQclear(result);
+                    continue;
+                }
+                if (first) {
+                    first = false;
+                    Columns = pq::PQnfields(result);
+                    const std::lock_guard lock(Lock);
+                    First = result;
+                    Changed.notify_all();
+                    continue;
+                }
+                if (!block) block = std::make_unique<TBlock>();
+                Add(*block, result);
+                pq::PQclear(result);
+                if (block->Rows >= capacity) {
+                    Hand(std::move(block));
+                    capacity = std::min<size_t>(capacity * 2, 1024);
+                }
+            }
+        } catch (...) {
+            // Out of memory: what was read is kept, the rest is lost.
+            const std::lock_guard lock(Lock);
+            Lost = End == nullptr;
+        }
+        if (block && !Drop) Hand(std::move(block));
+        const std::lock_guard lock(Lock);
+        Finished = true;
+        Changed.notify_all();
+    }
+
+    void Add(TBlock& Block, PGresult* Row) const {
+        for (int column = 0; column < Columns; ++column) {
+            if (pq::PQgetisnull(Row, 0, column)) {
+                Block.Offsets.push_back(0);
+                Block.Lengths.push_back(-1);
+                continue;
+            }
+            const int length = pq::PQgetlength(Row, 0, column);
+            const char* value = pq::PQgetvalue(Row, 0, column);
+            Block.Offsets.push_back(static_cast<uint32_t>(Block.Text.size()));
+            Block.Lengths.push_back(length);
+            // A value is text ending in a zero, as libpq's are.
+            Block.Text.insert(Block.Text.end(), value, value + length);
+            Block.Text.push_back('\0');
+        }
+        ++Block.Rows;
+    }
+
+    void Hand(std::unique_ptr<TBlock> Block) {
+        const std::lock_guard lock(Lock);
+        Blocks.push_back(std::move(Block));
+        Changed.notify_all();
+    }
+
+    // The first row's result (waited for); nullptr when the stream has none.
+    PGresult* TakeFirst() {
+        std::unique_lock lock(Lock);
+        Changed.wait(lock, [this] { return First != nullptr || Finished; });
+        return std::exchange(First, nullptr);
+    }
+
+    // The next later row into the fields (waited for); false at the end.
+    bool NextRow(TkvcFields* Fields) {
+        if (!Current || Next >= Current->Rows) {
+            std::unique_lock lock(Lock);
+            Changed.wait(lock, [this] { return !Blocks.empty() || Finished; });
+            if (Blocks.empty()) return false;
+            // The fields leave the block before it goes.
+            if (auto* fields = dynamic_cast<TkvcPostgreFields*>(Fields)) fields->Detach();
+            Current = std::move(Blocks.front());
+            Blocks.pop_front();
+            Next = 0;
+        }
+        const size_t first = Next++ * static_cast<size_t>(Columns);
+        if (Fields == nullptr) return true;
+        const Int64 count = std::min<Int64>(Fields->Count(), Columns);
+        for (Int64 i = 0; i < count; ++i) {
+            auto* field = static_cast<TkvcPostgreField*>(Fields->Items(i));
+            const size_t at = first + static_cast<size_t>(i);
+            if (Current->Lengths[at] < 0)
+                field->SetData(nullptr, 0, true);
+            else
+                field->SetData(Current->Text.data() + Current->Offsets[at], Current->Lengths[at], false);
+        }
+        return true;
+    }
+
+    // The result that ended the stream, once every row was taken.
+    PGresult* TakeEnd() {
+        std::unique_lock lock(Lock);
+        Changed.wait(lock, [this] { return Finished; });
+        return std::exchange(End, nullptr);
+    }
+};
+
+TkvcPGCommand::TkvcPGCommand(TkvcTransaction* Transaction) : TkvcCustomPGCommand(Transaction) {}
+
 TkvcPGCommand::~TkvcPGCommand() {
     BeforePGDestruction();
+    // A stream the close did not reach (the command was not active to its
+    // base) leaves its session free all the same.
+    DrainResults();
+    FStream.reset();
 }
 
 void TkvcPGCommand::ClearStatement(PGresult*& Result) {
@@ -709,7 +885,7 @@ void TkvcPGCommand::PrepareNamed() {
 }
 
 void TkvcPGCommand::DoExecute() {
-    if (FStreaming || FStatement != nullptr) InternalClose();
+    if (FStreaming || FStatement != nullptr || FStream) InternalClose();
     TkvcPGConnection* connection = Connection();
     if (connection == nullptr) throw EkvcException("Connection is not connected");
     PrepareAgainOnNewSession();
@@ -717,6 +893,8 @@ void TkvcPGCommand::DoExecute() {
     if (Handle().empty() && FRanUnnamed) PrepareNamed();
     const bool named = !Handle().empty();
     PGconn* session = Transaction()->GetDBHandle();
+    // Another command's stream on the session is read ahead first.
+    connection->SettleStreams(session);
     if (named && CanPipeline(session)) {
         ExecutePipelined(session);
         return;
@@ -773,22 +951,32 @@ void TkvcPGCommand::DoExecute() {
                                    : pq::PQsendQueryParams(session, unnamedSQL.c_str(), values.Count(), nullptr,
                                                            values.Values(), values.Lengths(), values.Formats(), format);
             if (!sent) throw EkvcException("Postgre command: " + rtl::TrimRight(pq::PQerrorMessage(session)));
-            FStreaming = true;
             pq::PQsetSingleRowMode(session);
-            FStatement = pq::PQgetResult(session);
+            // The rows are read on the stream's thread; the first is waited
+            // for by the first Next.
+            FStream = std::make_unique<TStream>();
+            FStream->Session = session;
+            FStream->Start();
+            FStreaming = true;
+            FFirstDue = true;
+            FStreamSession = session;
+            FStreamConnection = connection;
+            connection->FStreams.push_back(this);
         }
     }
+    if (FStreaming) {
+        SetStatus(PGRES_EMPTY_QUERY);
+        FTuple = 0;
+        FTuples = 0;
+        return;
+    }
     SetStatus(pq::PQresultStatus(FStatement));
-    HitDone(FStatement == nullptr || Status() != (FSingleRowMode ? PGRES_SINGLE_TUPLE : PGRES_TUPLES_OK));
+    HitDone(FStatement == nullptr || Status() != PGRES_TUPLES_OK);
     FTuple = 0;
     FTuples = FStatement != nullptr ? pq::PQntuples(FStatement) : 0;
     if (FStatement == nullptr) return;
-    {
-        const rtl::TScopeFail close([this]() noexcept { InternalClose(); });
-        connection->CheckResult(FStatement, session);
-    }
-    // A streamed statement without rows is over: free the session.
-    if (FStreaming && Done()) DrainResults();
+    const rtl::TScopeFail close([this]() noexcept { InternalClose(); });
+    connection->CheckResult(FStatement, session);
 }
 
 // Pipelined: a statement without rows, executed on the main session inside a
@@ -862,27 +1050,79 @@ void TkvcPGCommand::ForgetPipelined() {
     if (pipeline != nullptr) pipeline->Forget(this);
 }
 
-void TkvcPGCommand::FetchStatement() {
-    TkvcPGConnection* connection = Connection();
-    if (connection == nullptr) throw EkvcException("Connection is not connected");
-    PGconn* session = Transaction()->GetDBHandle();
+void TkvcPGCommand::ReadAhead() {
+    if (!FStreaming) return;
+    // Every row is in memory once the reader has ended: the session is free.
+    if (FStream) FStream->Join();
+    EndStream();
+}
+
+void TkvcPGCommand::EndStream() {
+    FStreaming = false;
+    TkvcPGConnection* connection = std::exchange(FStreamConnection, nullptr);
+    FStreamSession = nullptr;
+    if (connection == nullptr) return;
     auto lock = connection->LockCalls();
-    FStatement = pq::PQgetResult(session);
+    std::erase(connection->FStreams, this);
+}
+
+void TkvcPGCommand::LoseStream() {
+    if (!FStreaming) return;
+    if (FStream) {
+        // The reader stops at once on a session cut under it.
+        FStream->Drop = true;
+        ::shutdown(pq::PQsocket(FStreamSession), SHUT_RDWR);
+        FStream->Join();
+        const std::lock_guard lock(FStream->Lock);
+        FStream->Lost = true;
+    }
+    EndStream();
 }
 
 void TkvcPGCommand::DrainResults() {
     if (!FStreaming) return;
-    FStreaming = false;
-    try {
-        TkvcPGConnection* connection = Connection();
-        if (connection == nullptr || !connection->Connected()) return;
-        PGconn* session = Transaction()->GetDBHandle();
-        auto lock = connection->LockCalls();
-        while (PGresult* rest = pq::PQgetResult(session))
-            pq::PQclear(rest);
-    } catch (...) {
-        // Nothing more to read from a session that is gone.
+    if (FStream) {
+        // The reader reads the rest and drops it.
+        FStream->Drop = true;
+        FStream->Join();
     }
+    EndStream();
+}
+
+// The first row comes as the result it was read in; the later ones from the
+// stream's blocks; then the result that ended the stream.
+void TkvcPGCommand::NextSingleRow() {
+    const bool first = Ready();
+    if (!first) ReleaseStatement();
+    TStream* stream = FStream.get();
+    if (stream == nullptr) {
+        HitDone();
+        return;
+    }
+    if (first) {
+        FFirstDue = false;
+        FStatement = stream->TakeFirst();
+        if (FStatement != nullptr) {
+            SetStatus(PGRES_SINGLE_TUPLE);
+            FetchFields(FStatement);
+            FetchValues(FStatement, 0);
+            return;
+        }
+    } else if (stream->NextRow(Fields())) {
+        return;
+    }
+    HitDone();
+    DetachFields();
+    FStatement = stream->TakeEnd();
+    const bool lost = stream->Lost;
+    // The reader has ended: the session is free.
+    ReadAhead();
+    FStream.reset();
+    if (lost) throw EkvcException("Postgre lost connection with: the session was closed while the command read its rows");
+    SetStatus(FStatement != nullptr ? pq::PQresultStatus(FStatement) : PGRES_EMPTY_QUERY);
+    if (FStatement == nullptr) return;
+    TkvcPGConnection* connection = Connection();
+    if (connection != nullptr) connection->CheckResult(FStatement, Transaction()->GetDBHandle());
 }
 
 void TkvcPGCommand::DoNext() {
@@ -903,34 +1143,6 @@ void TkvcPGCommand::DoNext() {
         FetchValues(FStatement, FTuple);
 }
 
-// Each result holds one row; the one whose row the fields show lives until
-// the next step.
-void TkvcPGCommand::NextSingleRow() {
-    if (Ready()) {
-        FetchFields(FStatement);
-        FetchValues(FStatement, 0);
-        return;
-    }
-    ReleaseStatement();
-    FetchStatement();
-    SetStatus(pq::PQresultStatus(FStatement));
-    if (FStatement != nullptr && Status() == PGRES_SINGLE_TUPLE) {
-        FetchValues(FStatement, 0);
-        return;
-    }
-    HitDone();
-    if (FStatement == nullptr) {
-        FStreaming = false;
-        return;
-    }
-    {
-        const rtl::TScopeFail close([this]() noexcept { InternalClose(); });
-        TkvcPGConnection* connection = Connection();
-        connection->CheckResult(FStatement, Transaction()->GetDBHandle());
-    }
-    DrainResults();
-}
-
 void TkvcPGCommand::DoClose() {
     InternalClose();
 }
@@ -939,6 +1151,9 @@ void TkvcPGCommand::InternalClose() {
     ForgetPipelined();
     ReleaseStatement();
     DrainResults();
+    FFirstDue = false;
+    if (FStream) DetachFields();
+    FStream.reset();
     SetStatus(PGRES_EMPTY_QUERY);
     FTuple = 0;
 }

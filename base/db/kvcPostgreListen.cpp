@@ -37,6 +37,8 @@ void TkvcPGConnection::StopListen(const std::string& Channel) {
 TkvcNotifications TkvcPGConnection::ReceiveNotifications() {
     TkvcNotifications received;
     if (!Connected()) return received;
+    // A stream's reader alone reads its session.
+    SettleStreams(FHandle);
     auto lock = LockCalls();
     if (pq::PQconsumeInput(FHandle) == 0)
         throw EkvcException("Postgre lost connection with: " + rtl::TrimRight(pq::PQerrorMessage(FHandle)));

@@ -134,6 +134,8 @@ TkvcPGPipeline& TkvcPGConnection::MainPipeline() {
 }
 
 void TkvcPGConnection::FinishPipeline(PGconn* Session, bool Raise) {
+    // A session streaming rows takes no other call: the rest is read first.
+    SettleStreams(Session);
     if (!FPipeline || FPipeline->Idle() || Session != FPipeline->Session()) return;
     std::string error;
     {
@@ -156,4 +158,26 @@ void TkvcPGConnection::DropPipeline() {
     if (!FPipeline) return;
     auto lock = LockCalls();
     FPipeline.reset();
+}
+
+// --- streams ------------------------------------------------------------------------------------
+
+// Each command streaming on Session (on any when nullptr) ends its stream by
+// End, which takes it off the list.
+template <typename F> void TkvcPGConnection::EndStreams(PGconn* Session, F&& End) {
+    auto lock = LockCalls();
+    if (FStreams.empty()) return;
+    std::vector<TkvcPGCommand*> streams;
+    for (TkvcPGCommand* command : FStreams)
+        if (Session == nullptr || command->FStreamSession == Session) streams.push_back(command);
+    for (TkvcPGCommand* command : streams)
+        End(*command);
+}
+
+void TkvcPGConnection::SettleStreams(PGconn* Session) {
+    EndStreams(Session, [](TkvcPGCommand& Command) { Command.ReadAhead(); });
+}
+
+void TkvcPGConnection::DropStreams(PGconn* Session) {
+    EndStreams(Session, [](TkvcPGCommand& Command) { Command.LoseStream(); });
 }

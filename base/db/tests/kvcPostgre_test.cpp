@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -964,6 +967,253 @@ TEST(TkvcPGCommand, SingleRowModeStreamsTheRowsInOrder) {
     EXPECT_TRUE(failing->Next());
     EXPECT_NE(ErrorOf([&] { failing->Next(); }).find("division by zero"), std::string::npos);
     EXPECT_EQ(db.Scalar("select 'usable'"), "usable");
+}
+
+// The rows of the streams below: 64-bit ids near the top of their range,
+// money at both ends of 99,999,999,999.9999, Arabic text and nulls.
+const char* const kStreamSQL =
+    "select 9223372036854775807 - n as id, case when n % 2 = 0 then 99999999999.9999 else -99999999999.9999 "
+    "end::numeric(19,4) as amount, case when n % 10 = 0 then null else 'سطر ' || n end as note "
+    "from generate_series(1, 100000) n order by n";
+
+struct TStreamedRow {
+    Int64 ID = 0;
+    Currency Amount;
+    std::string Note;
+    bool NoteNull = false;
+    bool operator==(const TStreamedRow&) const = default;
+};
+
+TStreamedRow ExpectedStreamRow(Int64 N) {
+    const Currency top = Currency::FromRaw(999999999999999);
+    return {INT64_MAX - N, N % 2 == 0 ? top : -top, N % 10 == 0 ? std::string() : "سطر " + std::to_string(N),
+            N % 10 == 0};
+}
+
+TStreamedRow StreamedRow(const TkvcSQLCommand& Command) {
+    return {kvFields::ReadAsInt64(Command.Field("id")), kvFields::ReadAsCurrency(Command.Field("amount")),
+            kvFields::ReadAsString(Command.Field("note")), kvFields::ReadIsNull(Command.Field("note"))};
+}
+
+// Reads the stream to its end, running Interrupt once when Before rows have
+// been read (before the first Next for 0); the rows that differ from the
+// statement's, at most three.
+std::vector<std::string> ReadStream(TkvcPGCommand& Command, Int64 Before, const std::function<void()>& Interrupt) {
+    std::vector<std::string> wrong;
+    Int64 read = 0;
+    if (Before == 0) {
+        (void)Command.Execute(false);
+        Interrupt();
+        (void)Command.Next();
+    } else {
+        (void)Command.Execute(true);
+    }
+    while (!Command.Done()) {
+        ++read;
+        if (StreamedRow(Command) != ExpectedStreamRow(read) && wrong.size() < 3)
+            wrong.push_back("row " + std::to_string(read));
+        if (read == Before) Interrupt();
+        (void)Command.Next();
+    }
+    if (read != 100000) wrong.push_back(std::to_string(read) + " rows");
+    return wrong;
+}
+
+// Another statement on the session of a command streaming its rows: the rest
+// of the stream is read into memory first, the other statement gets its own
+// answer, and the stream goes on from memory with the same rows in the same
+// order, values exact; wherever the other statement comes, whichever it is.
+TEST(TkvcPGCommand, AStreamInterruptedByAnotherStatementOnItsSessionGoesOnFromMemory) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    struct TCase {
+        const char* Name;
+        Int64 Before;
+        bool InTransaction;
+        std::function<std::string(TkvcPGTransaction&)> Other;
+    };
+    const auto select = [](TkvcPGTransaction& Transaction) {
+        auto other = NewCommand(Transaction, "select count(*) from generate_series(1, ?n::integer)");
+        kvFields::WriteAsInteger(other->Param("n"), 1234);
+        (void)other->Execute(true);
+        return kvFields::ReadAsString(other->Fields()->Items(0));
+    };
+    const TCase cases[] = {
+        {"a select before the first row", 0, false, select},
+        {"a select after the first row", 1, false, select},
+        {"a select half way", 50000, false, select},
+        {"a prepared select run twice", 7, false,
+         [](TkvcPGTransaction& Transaction) {
+             auto other = NewCommand(Transaction, "select ?n::integer * 2");
+             std::string answers;
+             for (Integer n : {21, 50}) {
+                 kvFields::WriteAsInteger(other->Param("n"), n);
+                 (void)other->Execute(true);
+                 answers += kvFields::ReadAsString(other->Fields()->Items(0)) + " ";
+             }
+             return answers;
+         }},
+        {"the connection's Execute", 99999, false,
+         [&db](TkvcPGTransaction&) {
+             db.Connection->Execute("create temporary table streamed_by (n integer)");
+             return db.Scalar("select count(*) from streamed_by");
+         }},
+        {"a savepoint and its rollback in the transaction", 300, true,
+         [](TkvcPGTransaction& Transaction) {
+             Transaction.Execute("savepoint inside_stream");
+             Transaction.Execute("create temporary table undone (n integer)");
+             Transaction.Execute("rollback to savepoint inside_stream");
+             return std::string("savepoint");
+         }},
+    };
+    const std::map<std::string, std::string> answers = {{"a select before the first row", "1234"},
+                                                        {"a select after the first row", "1234"},
+                                                        {"a select half way", "1234"},
+                                                        {"a prepared select run twice", "42 100 "},
+                                                        {"the connection's Execute", "0"},
+                                                        {"a savepoint and its rollback in the transaction", "savepoint"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        if (c.InTransaction) transaction->Start();
+        auto stream = NewCommand(*transaction, kStreamSQL);
+        stream->SetSingleRowMode(true);
+        std::string answer;
+        const std::vector<std::string> wrong = ReadStream(*stream, c.Before, [&] {
+            EXPECT_TRUE(stream->Streaming());
+            answer = c.Other(*transaction);
+            EXPECT_FALSE(stream->Streaming());
+        });
+        EXPECT_EQ(wrong, std::vector<std::string>{});
+        EXPECT_EQ(answer, answers.at(c.Name));
+        if (c.InTransaction) {
+            EXPECT_EQ(db.Scalar("select count(*) from pg_class where relname = 'undone'"), "0");
+            transaction->Commit();
+        }
+        EXPECT_EQ(db.Scalar("select 'free'"), "free");
+    }
+}
+
+// Streams on sessions of their own run at once: each is sent at its
+// Execute(false), read in its turn, rows and values as the statement's.
+TEST(TkvcPGCommand, StreamsOnSessionsOfTheirOwnRunAtOnce) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::vector<std::unique_ptr<TkvcPGConnection>> connections;
+    std::vector<std::unique_ptr<TkvcPGTransaction>> transactions;
+    std::vector<std::unique_ptr<TkvcPGCommand>> streams;
+    for (int i = 0; i < 3; ++i) {
+        connections.push_back(db.Connect());
+        transactions.push_back(connections.back()->CreateTransaction());
+        streams.push_back(NewCommand(*transactions.back(), kStreamSQL));
+        streams.back()->SetSingleRowMode(true);
+        EXPECT_TRUE(streams.back()->Execute(false));
+    }
+    for (auto& stream : streams) {
+        Int64 read = 0;
+        bool same = true;
+        for ((void)stream->Next(); !stream->Done(); (void)stream->Next())
+            same = same && StreamedRow(*stream) == ExpectedStreamRow(++read);
+        EXPECT_EQ(read, 100000);
+        EXPECT_TRUE(same);
+    }
+}
+
+// An error the server raises in the middle of a stream (a division by zero at
+// row 50,000) is raised by the Next that reaches it, after the 49,999 rows
+// before it, also when another statement read the stream ahead (that
+// statement gets its own answer); the session is usable afterwards.
+TEST(TkvcPGCommand, AnErrorInTheMiddleOfAStreamIsTheStreamsOwn) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    for (const bool readAhead : {false, true}) {
+        SCOPED_TRACE(readAhead ? "read ahead" : "from the session");
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        auto stream = NewCommand(*transaction, "select 100000 / (50000 - n) as q from generate_series(1, 100000) n");
+        stream->SetSingleRowMode(true);
+        ASSERT_TRUE(stream->Execute(true));
+        Int64 read = 0;
+        std::string error;
+        try {
+            while (!stream->Done()) {
+                ++read;
+                if (read == 10 && readAhead) EXPECT_EQ(db.Scalar("select 'other'"), "other");
+                (void)stream->Next();
+            }
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(read, 49999);
+        EXPECT_NE(error.find("division by zero"), std::string::npos) << error;
+        EXPECT_EQ(db.Scalar("select 'usable'"), "usable");
+        EXPECT_FALSE(stream->Streaming());
+    }
+}
+
+// A stream cut before its end (closed, run again, freed, never read) leaves
+// its session free at once for the next statement and the next stream.
+TEST(TkvcPGCommand, AStreamCutBeforeItsEndLeavesTheSessionUsable) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    struct TCase {
+        const char* Name;
+        std::function<void(std::unique_ptr<TkvcPGCommand>&)> Cut;
+    };
+    const TCase cases[] = {
+        {"closed", [](std::unique_ptr<TkvcPGCommand>& Stream) { Stream->Close(); }},
+        {"run again",
+         [](std::unique_ptr<TkvcPGCommand>& Stream) {
+             (void)Stream->Execute(true);
+             EXPECT_EQ(StreamedRow(*Stream), ExpectedStreamRow(1));
+             Stream->Close();
+         }},
+        {"freed", [](std::unique_ptr<TkvcPGCommand>& Stream) { Stream.reset(); }},
+    };
+    for (const TCase& c : cases) {
+        for (const bool started : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (started ? ", ten rows read" : ", no row read"));
+            std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+            transaction->Start();
+            auto stream = NewCommand(*transaction, kStreamSQL);
+            stream->SetSingleRowMode(true);
+            (void)stream->Execute(false);
+            for (int i = 0; started && i < 10; ++i)
+                (void)stream->Next();
+            c.Cut(stream);
+            EXPECT_EQ(db.Scalar("select 'free'"), "free");
+            // The transaction goes on as before.
+            transaction->Execute("create temporary table after_cut (n integer)");
+            transaction->Commit();
+            db.Connection->Execute("drop table after_cut");
+            auto next = NewCommand(*transaction, kStreamSQL);
+            next->SetSingleRowMode(true);
+            EXPECT_EQ(ReadStream(*next, 5, [] {}), std::vector<std::string>{});
+        }
+    }
+}
+
+// A session closed under a stream ends it at once, the server still busy:
+// the rows already read come, then Next raises the lost connection.
+TEST(TkvcPGCommand, AStreamWhoseSessionClosesEndsWithALostConnection) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::unique_ptr<TkvcPGConnection> connection = db.Connect();
+    std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
+    auto stream = NewCommand(*transaction, "select n from generate_series(1, 1000) n union all select 0 from pg_sleep(60)");
+    stream->SetSingleRowMode(true);
+    ASSERT_TRUE(stream->Execute(true));
+    const auto started = std::chrono::steady_clock::now();
+    connection->Disconnect();
+    EXPECT_FALSE(stream->Streaming());
+    Int64 read = 0;
+    const std::string error = ErrorOf([&] {
+        for (; !stream->Done(); (void)stream->Next())
+            ++read;
+    });
+    EXPECT_NE(error.find("Postgre lost connection with"), std::string::npos) << error;
+    EXPECT_GE(read, 1);
+    EXPECT_LE(read, 1000);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 TEST(TkvcPGCommand, AnUpdateIsDoneAtOnceAndCountsItsRows) {

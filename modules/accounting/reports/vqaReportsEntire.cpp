@@ -13,6 +13,7 @@
 
 #include "base/commons/kvDON.h"
 #include "base/commons/kvFields.h"
+#include "base/db/kvcPostgre.h"
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlExceptions.h"
@@ -75,6 +76,20 @@ const char* ShowingLayout(std::string_view vColumn) {
     for (const TEntireShownColumn& shown : sEntireShownColumns)
         if (vColumn == shown.Column) return shown.Layout;
     return nullptr;
+}
+
+// The lines of an account read in parts are read as the server sends them
+// where the engine streams them (PostgreSQL), so that the report shows the
+// first lines while the server still sends the rest; a statement of a cell
+// or a provider on the same session reads the rest into memory first. An
+// account of fewer lines is read whole (vOn false), as a stream's reader
+// would cost more than it spares. False for an engine that reads a result
+// whole.
+bool StreamItmLines(TkvcSQLCommand& vCommand, bool vOn = true) {
+    auto* command = dynamic_cast<TkvcPGCommand*>(&vCommand);
+    if (command == nullptr) return false;
+    command->SetSingleRowMode(vOn);
+    return true;
 }
 
 TkvcField* EntireField(const TkvcSQLCommand* vCommand, const char* vName) {
@@ -580,6 +595,7 @@ void TrepAccEntire::ExecuteItmLines() {
     // The parts read one snapshot, that of the session's connection.
     if (!bounds.empty() && !OpenItmSnapshot()) bounds.clear();
     if (bounds.empty()) {
+        (void)StreamItmLines(*FItmCMD, false);
         FItmCMD->SetSQLText(FItmSQL);
         FItmGather.Bind(*FItmCMD);
         kvFields::WriteAsInteger(FItmCMD->Param("ItmAccount"), FAccount);
@@ -607,9 +623,24 @@ void TrepAccEntire::ExecuteItmLines() {
         }
         part.Command = FSideTransactions[i - 1]->CreateCommand();
         BindItmPart(*part.Command, part);
-        part.Run = std::async(std::launch::async, [command = part.Command.get()] { (void)command->Execute(true); });
+        if (!StreamItmLines(*part.Command)) {
+            part.Run = std::async(std::launch::async, [command = part.Command.get()] { (void)command->Execute(true); });
+            continue;
+        }
+        try {
+            (void)part.Command->Execute(false);
+            part.Side = true;
+        } catch (const std::exception& vError) {
+            // Read on the session's connection in its turn.
+            (void)prmClasses::LogError(true, std::string("The statement of account reads a part of its lines "
+                                                         "on the session's connection: ") +
+                                                 vError.what());
+            FSideFailed = true;
+            part.Command.reset();
+        }
     }
     BindItmPart(*FItmCMD, FItmParts[0]);
+    (void)StreamItmLines(*FItmCMD);
     (void)FItmCMD->Execute(true);
     FItmPart = 0;
     NextItmPart();
@@ -618,10 +649,13 @@ void TrepAccEntire::ExecuteItmLines() {
 void TrepAccEntire::NextItmPart() {
     while (FItmCMD->Done() && FItmPart + 1 < FItmParts.size()) {
         TItmPart& part = FItmParts[++FItmPart];
-        bool read = part.Run.valid();
+        bool read = part.Run.valid() || part.Side;
         if (read) {
             try {
-                part.Run.get();
+                if (part.Run.valid())
+                    part.Run.get();
+                else
+                    (void)part.Command->Next();
             } catch (const std::exception& vError) {
                 // A further connection the server has dropped: the part
                 // reads nothing it changes, so it runs again on the session's
@@ -636,13 +670,45 @@ void TrepAccEntire::NextItmPart() {
             }
         }
         if (!read) {
+            part.Side = false;
             part.Command = CreateCMD();
             BindItmPart(*part.Command, part);
+            (void)StreamItmLines(*part.Command);
             (void)part.Command->Execute(true);
         }
+        part.Shown = part.Command->Done() ? 0 : 1;
         FItmCMD = part.Command.get();
         BindItmFields();
     }
+}
+
+void TrepAccEntire::NextItmLine() {
+    TItmPart* part = FItmPart < FItmParts.size() && FItmParts[FItmPart].Side ? &FItmParts[FItmPart] : nullptr;
+    if (part == nullptr) {
+        (void)FItmCMD->Next();
+    } else {
+        try {
+            if (FItmCMD->Next()) ++part->Shown;
+        } catch (const std::exception& vError) {
+            // A further connection lost in the middle of its part: the part
+            // is read again on the session's connection, in the same
+            // snapshot and order, from the line after the last one shown.
+            (void)prmClasses::LogError(true, std::string("The statement of account reads a part of its lines "
+                                                         "again on the session's connection: ") +
+                                                 vError.what());
+            FSideFailed = true;
+            part->Side = false;
+            part->Command = CreateCMD();
+            BindItmPart(*part->Command, *part);
+            (void)StreamItmLines(*part->Command);
+            (void)part->Command->Execute(true);
+            for (Int64 i = 0; i < part->Shown && !part->Command->Done(); ++i)
+                (void)part->Command->Next();
+            FItmCMD = part->Command.get();
+            BindItmFields();
+        }
+    }
+    if (FItmCMD->Done()) NextItmPart();
 }
 
 void TrepAccEntire::CloseItmParts() {
@@ -742,8 +808,7 @@ void TrepAccEntire::VouItemsFetch(TkvrFetch& vFetch) {
         // them when it has no lines).
         FItmSection->Sections()->CustomLoop();
     } else {
-        (void)FItmCMD->Next();
-        if (FItmCMD->Done()) NextItmPart();
+        NextItmLine();
         if (FItmCMD->Done() || kvFields::ReadAsInt64(FItm.Master) != FItmID) {
             MovePosition();
             FItmSection->Sections()->CustomLoop();

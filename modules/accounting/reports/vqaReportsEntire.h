@@ -234,7 +234,10 @@ public:
     // From how many lines on an account is read in parts by date, each part
     // run at once on a further connection of the session while the report
     // shows the rows of the parts before it (the server sorts a part while
-    // the report is busy with the one before). Statements inside an open
+    // the report is busy with the one before), the lines of every part read
+    // as the server sends them where the engine streams them (a look-up of
+    // a cell on the session's connection meanwhile reads the rest of the
+    // first part into memory first). Statements inside an open
     // transaction, whose changes only the session's connection sees, and
     // those the server refuses further connections read every account by
     // one statement. Tests lower it.
@@ -278,16 +281,23 @@ private:
     bool OpenItmSnapshot();
     // Goes on to the next part that has rows once the current one is done.
     void NextItmPart();
+    // The next line of the current part, then of the parts after it.
+    void NextItmLine();
     // Waits for every part still running and frees them.
     void CloseItmParts();
 
     // One part of an account's lines: its command, on a further connection
-    // of its own, and the run of its statement there.
+    // of its own, and the run of its statement there (an engine that
+    // streams the rows needs none: the statement is sent at once and its
+    // rows are read in their turn).
     struct TItmPart {
         std::unique_ptr<TkvcSQLCommand> Command;
         TAccLinesSpan Span = TAccLinesSpan::All;
         TDateTime From;
         TDateTime To;
+        // The command streams on its further connection; the lines of it shown.
+        bool Side = false;
+        Int64 Shown = 0;
         // Declared last: freed first, it waits for the statement to end.
         std::future<void> Run;
     };

@@ -8,8 +8,12 @@
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 
+#include "core/session/vqeSessions.h"
+
 #include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrNodes.h"
+
+#include "base/commons/kvFields.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlScope.h"
@@ -18,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,6 +45,16 @@ struct TentNote {
 };
 std::vector<TentNote> gEntireNotes;
 const TentNote* gEntireNote = nullptr; // the note of the row being made
+// The note cells ask the session's server for their text, as a cell's
+// look-up does, on the session the lines are read on.
+bool gEntireNotesBySession = false;
+
+std::string NoteBySession(const std::string& vText) {
+    std::unique_ptr<TkvcSQLCommand> command = vqeSession()->CreateCMD();
+    command->SetSQLText("select ?Note::text || ''");
+    kvFields::WriteAsString(command->Param("Note"), vText);
+    return command->Execute(true) ? kvFields::ReadAsString(command->Fields()->Items(0)) : std::string();
+}
 std::vector<std::string> gEntireTrace;
 
 class TtstNotesProvider : public TAccEntireProvider {
@@ -52,7 +67,11 @@ protected:
         if (vGroups->FindLayout("TstNote") != nullptr) return;
         vGroups->CreateLayout(
             "TstNotes", kvrClasses::LayoutClassOf<TpmrTextLayout>(), "TstNote",
-            [](TkvrCell* vCell) { vCell->SetAsString(gEntireNote != nullptr ? gEntireNote->Text : std::string()); }, 0,
+            [](TkvrCell* vCell) {
+                const std::string text = gEntireNote != nullptr ? gEntireNote->Text : std::string();
+                vCell->SetAsString(gEntireNotesBySession ? NoteBySession(text) : text);
+            },
+            0,
             0, nullptr, {}, {}, "", "ملاحظة");
     }
     void DoStart() override { gEntireTrace.push_back("Start " + std::to_string(Index())); }
@@ -298,6 +317,32 @@ TEST_F(vqaReportsEntireTest, AnAccountReadInPartsByDateShowsTheRowsOfOneStatemen
                            "N يوم السند الثالث", "V 03 40 120 0 ف-1 = 745", "V 03 40 80 0 ف-2 = 825",
                            "N آذار ثانية", "V 05 50 0 30  = 795", "V 04 60 50 0  = 845", "V 06 80 10 0  = 855",
                            "V 01 10 0 5  = 850", "N بعد آخر سند"}));
+}
+
+// The parts' lines are read as the server sends them, the first part on the
+// session's connection: a cell that asks the session's server while the
+// first part is still coming gets its answer, and the rows are those of one
+// statement.
+TEST_F(vqaReportsEntireTest, ACellAskingTheSessionWhileTheLinesStreamGetsItsAnswer) {
+    vqaReports::RegisterAccEntireProvider<TtstNotesProvider>();
+    gEntireNotes = {{11, EntireDay(2025, 1, 1), "قبل كل شيء"}, {11, EntireDay(2025, 1, 2), "بعد السند الأول"},
+                    {11, EntireDay(2026, 3, 2), "آذار ثانية"}, {11, EntireDay(2027, 1, 5), "بعد آخر سند"}};
+    const Integer saved = TrepAccEntire::PartedLines;
+    const rtl::TScopeExit restore([saved]() noexcept {
+        TrepAccEntire::PartedLines = saved;
+        gEntireNotesBySession = false;
+    });
+    const std::vector<std::string> names = {"Account"};
+    const std::vector<TValue> values = {TValue::From(Integer(11))};
+    TrepAccEntire::PartedLines = 1000000;
+    const EntireLines whole = Run(names, values);
+    TrepAccEntire::PartedLines = 1;
+    gEntireNotesBySession = true;
+    std::unique_ptr<TrepAccEntire> parted = Statement(names, values);
+    parted->Generate();
+    EXPECT_EQ(parted->PartedAccounts(), 1);
+    EXPECT_EQ(Lines(*parted), whole);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), "N بعد السند الأول"), 1);
 }
 
 // A voucher another user commits while an account is read in parts is in
