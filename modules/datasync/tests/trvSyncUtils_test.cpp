@@ -135,7 +135,7 @@ protected:
     std::shared_ptr<dastest::TSyncerLogLines> Log = std::make_shared<dastest::TSyncerLogLines>();
 };
 
-// The firm's master data of point 2: cashiers 7 (settings, password "1234")
+// The firm's master data of point 2: cashiers 7 (settings, password "q7Z5831x")
 // and 8 (none) in group 20; customers 30, 31 in 21, 31 also an expense (23);
 // bank 60 "شبكة مدى" of group 24 on account 31; materials 41 (discount rate
 // -1, position descriptor 5 = 12, group descriptor 4 = list item 70) and 42
@@ -152,7 +152,7 @@ void TrvMasterData(dastest::TSyncFirm& vFirm, bool vBankGroup) {
               "'{31}'), (24, '{60}')");
     vFirm.Run("insert into \"TrvUsers\" (\"ShusID\", \"ShusPosition\", \"ShusPassword\", \"ShusIsAdmin\", "
               "\"ShusIsAllowDiscount\", \"ShusLimitDiscount\") values (7, 3, '" +
-              prmClasses::prmTextEncrypt("1234", prmClasses::TextCipherKey()) + "', true, true, null)");
+              prmClasses::prmTextEncrypt("q7Z5831x", prmClasses::TextCipherKey()) + "', true, true, null)");
     vFirm.Run("insert into \"TrvAccounts\" (\"ShacID\", \"ShacDiscount\") values (30, 2.5000)");
     vFirm.Run("insert into \"TrvBanks\" (\"ElmID\", \"ElmName\", \"ShbkAccount\", \"ShbkCommission\") values (60, "
               "'شبكة مدى', 31, 1.7500)");
@@ -189,7 +189,7 @@ TEST_F(TtrvSyncerTest, AnExportWritesTheCashiersDigestsTheAccountsFlagsMaterials
     // The digest the outside product computes: MD5 of the code page's bytes.
     int status = 0;
     const std::string md5sum = kvtest::RunTool(
-        {"sh", "-c", std::string("printf '%s' 'محمد العتيبي 1234 ") + TrvSalt + "' | iconv -f UTF-8 -t CP1256 | md5sum"},
+        {"sh", "-c", std::string("printf '%s' 'محمد العتيبي q7Z5831x ") + TrvSalt + "' | iconv -f UTF-8 -t CP1256 | md5sum"},
         status);
     ASSERT_EQ(status, 0) << md5sum;
     EXPECT_EQ(Point("select \"UsrPassword\" from \"posUsers\" where \"UsrID\" = 7"), md5sum.substr(0, 32));
@@ -227,7 +227,7 @@ TEST_F(TtrvSyncerTest, AnExportWritesTheCashiersDigestsTheAccountsFlagsMaterials
     for (const char* step : {"Employees", "Accounts", "Banks", "Varieties", "Groups", "Units", "Materials",
                              "SubMaterials", "Offers"})
         EXPECT_TRUE(Log->Holds(std::string("Sync [") + step + "]")) << step;
-    EXPECT_FALSE(Log->Holds("1234")) << "the cashier's password is never logged";
+    EXPECT_FALSE(Log->Holds("q7Z5831x")) << "the cashier's password is never logged";
     EXPECT_FALSE(Log->Holds(TrvSalt)) << "nor the salt";
 
     // A second export replaces the sub-items whole.
