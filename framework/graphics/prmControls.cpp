@@ -67,7 +67,7 @@ std::vector<std::string> SplitColumns(const std::string& Text) {
 
 TprmPaintNode::TprmPaintNode(TkvrNode* vParent, std::string vText, std::string vName, TObject* vData,
                              Integer vImageIndex, bool vChecked, Integer vTag)
-    : TkvrNode(vParent), FImageIndex(vImageIndex), FChecked(vChecked), FTag(vTag), FData(vData),
+    : TkvrParentNode(vParent), FImageIndex(vImageIndex), FChecked(vChecked), FTag(vTag), FData(vData),
       FName(std::move(vName)), FText(std::move(vText)) {}
 
 void TprmPaintNode::Created() {

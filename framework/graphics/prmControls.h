@@ -31,7 +31,7 @@ void LoadBufferFromGraphic(TprmBuffer& Buffer, const TPicture& Graphic);
 
 } // namespace prmControls
 
-class TprmPaintNode : public TkvrNode {
+class TprmPaintNode : public TkvrParentNode {
 public:
     static constexpr Integer LevelWidth = 14;
     static constexpr Integer SignSize = 11;

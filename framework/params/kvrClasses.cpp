@@ -93,10 +93,10 @@ TkvrRow* TkvrCustomReport::DoCreateNewRow(TkvrSection* /*Section*/) {
     return FItems->Add();
 }
 
-TkvrRow* TkvrCustomReport::CreateNewRow(TkvrSection* Section, TkvrReferencesRow* Reference) {
+TkvrRow* TkvrCustomReport::CreateNewRow(TkvrSection* Section, TkvrReferencesRow* Reference,
+                                        TkvrDesignRow* DesignRow) {
     TkvrRow* row = DoCreateNewRow(Section);
-    row->SetSection(Section);
-    row->SetReferencesRow(Reference);
+    row->SetPlace({Section, DesignRow, Reference});
     return row;
 }
 

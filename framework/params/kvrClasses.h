@@ -383,7 +383,10 @@ public:
     void SetAction(TkvrCellAction Value);
     // The record key a request gave the cell, in full 64 bits (AsData holds
     // 32); AsData when no request set one.
-    Int64 DataID() const { return LeafValues().Number != 0 ? LeafValues().Number : AsData(); }
+    Int64 DataID() const {
+        const Int64 key = KeyWord();
+        return key != 0 ? key : AsData();
+    }
     void SetDataID(Int64 Value) { DoSetDataID(Value); }
     // Sets the key a bound request gives the cell as DataID, before its data
     // value (the key when it fits in 32 bits, else 0) is set: a cell that
@@ -418,7 +421,7 @@ protected:
     // Texts: with A this cell's text and B the other's, A becomes B when A is
     // empty or part of B, else "B – A"; an empty B changes nothing.
     virtual void DoSumCell(const TkvrCell* Cell);
-    virtual void DoSetDataID(Int64 Value) { LeafValues().Number = Value; }
+    virtual void DoSetDataID(Int64 Value) { SetKeyWord(Value); }
 
     // The 32-bit data value (AsData) of the cell classes that keep one, and
     // the image index (-1: none) of those that show one, kept in no field of
@@ -450,10 +453,13 @@ private:
     // there (kvrLists::PoolIntern), and a cell of the heap owns its own.
     using TBinding = TkvrCellBinding;
     void ReleaseBinding();
-    // A cell is a leaf: what it was made for (nullptr: nothing) and its
-    // DataID (0: none set) are its leaf values.
+    // A cell is a leaf: what it was made for (nullptr: nothing) is its leaf
+    // pointer, and its DataID (0: none set), or the data value held in the
+    // key's word, lies in its leaf bits and the 14 free top bits of the leaf
+    // pointer where it fits in 46 bits, else apart in the table of KeptData
+    // (WideKeyFlag), so that a cell takes 40 bytes.
     // The leaf pointer is the address of the binding or the reference (a
-    // multiple of 8) with these flags in its low bits and its top bit.
+    // multiple of 8) with these flags in its low bits and its top bits.
     static constexpr uintptr_t BoundToReference = 1; // the pointer is the reference
     static constexpr uintptr_t OwnsBinding = 2;      // the cell frees its binding
     static constexpr uintptr_t BindingFlags = 3;
@@ -461,22 +467,37 @@ private:
     // In the top bit, which no address of the program's memory has: the
     // key's word holds the data value, no key being set (see KeptData).
     static constexpr uintptr_t KeyHoldsDataFlag = uintptr_t(1) << 63;
-    static constexpr uintptr_t KeptFlags = HasKept | KeyHoldsDataFlag;
+    // The key's word is kept in the table of KeptData: it takes more than 46 bits.
+    static constexpr uintptr_t WideKeyFlag = uintptr_t(1) << 62;
+    // The top 14 bits of a key's 46 (below the two flags above).
+    static constexpr int KeyHighShift = 48;
+    static constexpr uintptr_t KeyHighBits = ((uintptr_t(1) << 14) - 1) << KeyHighShift;
+    static constexpr uintptr_t KeptFlags = HasKept | KeyHoldsDataFlag | WideKeyFlag | KeyHighBits;
     static constexpr uintptr_t PointerFlags = BindingFlags | KeptFlags;
-    uintptr_t BindingWord() const { return reinterpret_cast<uintptr_t>(LeafValues().Pointer); }
+    uintptr_t BindingWord() const { return reinterpret_cast<uintptr_t>(LeafPointer()); }
     // Sets the pointer and its binding flags; the flags of the kept values stay.
     void SetBindingWord(const void* Pointer, uintptr_t Flags) {
-        LeafValues().Pointer =
-            reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(Pointer) | Flags | (BindingWord() & KeptFlags));
+        SetLeafPointer(
+            reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(Pointer) | Flags | (BindingWord() & KeptFlags)));
     }
     void SetBindingFlag(uintptr_t Flag, bool Value) {
         const uintptr_t word = Value ? BindingWord() | Flag : BindingWord() & ~Flag;
-        LeafValues().Pointer = reinterpret_cast<const void*>(word);
+        SetLeafPointer(reinterpret_cast<const void*>(word));
     }
     void SetHasKept(bool Value) { SetBindingFlag(HasKept, Value); }
     bool HasKeptValues() const { return (BindingWord() & HasKept) != 0; }
     bool KeyHoldsData() const { return (BindingWord() & KeyHoldsDataFlag) != 0; }
     void SetKeyHoldsData(bool Value) { SetBindingFlag(KeyHoldsDataFlag, Value); }
+    // The key's word: the key (DataID) set, or the data value held there
+    // under no key (KeyHoldsData); 0 for none.
+    Int64 KeyWord() const { return (BindingWord() & WideKeyFlag) != 0 ? WideKey() : InlineKey(); }
+    void SetKeyWord(Int64 Value);
+    // The key's word held in the cell (0 for one held apart).
+    Int64 InlineKey() const {
+        const uint64_t bits = (uint64_t(BindingWord() & KeyHighBits) >> (KeyHighShift - 32)) | LeafBits();
+        return static_cast<Int64>(bits << (64 - 46)) >> (64 - 46);
+    }
+    Int64 WideKey() const;
     const void* BoundPointer() const { return reinterpret_cast<const void*>(BindingWord() & ~PointerFlags); }
     const TBinding* Binding() const {
         return (BindingWord() & BoundToReference) != 0 ? nullptr : static_cast<const TBinding*>(BoundPointer());
@@ -863,16 +884,19 @@ public:
     // The design cell of the column and its layout when the group opened
     // (NewReference); nullptr before. The cells of the column made for the
     // reference point at it for the three.
-    TkvrDesignCell* CellDesignCell() const { return const_cast<TkvrDesignCell*>(static_cast<const TkvrDesignCell*>(LeafValues().Pointer)); }
-    TkvrLayout* CellLayout() const { return const_cast<TkvrLayout*>(static_cast<const TkvrLayout*>(LeafValues().Second)); }
+    TkvrDesignCell* CellDesignCell() const {
+        return const_cast<TkvrDesignCell*>(static_cast<const TkvrDesignCell*>(LeafPointer()));
+    }
+    TkvrLayout* CellLayout() const { return FLayout; }
 
 private:
     friend class TkvrSection;
-    // A reference is a leaf: its design cell and layout are its leaf values.
+    // A reference is a leaf: its design cell is its leaf pointer.
     void SetColumn(TkvrDesignCell* ADesignCell, TkvrLayout* ALayout) {
-        LeafValues().Pointer = ADesignCell;
-        LeafValues().Second = ALayout;
+        SetLeafPointer(ADesignCell);
+        FLayout = ALayout;
     }
+    TkvrLayout* FLayout = nullptr;
 };
 
 inline TkvrReference* TkvrCell::Reference() const {
@@ -900,6 +924,14 @@ public:
     std::string ClassName() const override { return "TkvrReferencesRows"; }
 };
 
+// Where a result row was made: its section, design row and group
+// references row (see TkvrRow::SetPlace).
+struct TkvrRowPlace {
+    TkvrSection* Section = nullptr;
+    TkvrDesignRow* DesignRow = nullptr;
+    TkvrReferencesRow* ReferencesRow = nullptr;
+};
+
 // A result row; its children are its cells.
 class TkvrRow : public TkvrRowNode {
 public:
@@ -907,12 +939,17 @@ public:
     ~TkvrRow() override;
     std::string ClassName() const override { return "TkvrRow"; }
 
-    TkvrReferencesRow* ReferencesRow() const { return FReferencesRow; }
-    void SetReferencesRow(TkvrReferencesRow* Value) { FReferencesRow = Value; }
-    TkvrDesignRow* DesignRow() const { return FDesignRow; }
-    void SetDesignRow(TkvrDesignRow* Value) { FDesignRow = Value; }
-    TkvrSection* Section() const { return FSection; }
-    void SetSection(TkvrSection* Value) { FSection = Value; }
+    TkvrReferencesRow* ReferencesRow() const { return Place().ReferencesRow; }
+    void SetReferencesRow(TkvrReferencesRow* Value);
+    TkvrDesignRow* DesignRow() const { return Place().DesignRow; }
+    void SetDesignRow(TkvrDesignRow* Value);
+    TkvrSection* Section() const { return Place().Section; }
+    void SetSection(TkvrSection* Value);
+    // The three at once. The rows of a report's run made for one design row
+    // share one copy of them in the report's pool (kvrLists::PoolIntern),
+    // so that the many rows keep one word for the three; a row of the heap
+    // owns a copy of its own.
+    void SetPlace(const TkvrRowPlace& Value);
     // The row's cells take no part in totals.
     bool Locked() const { return FLocked; }
     // The record's row data: the members its fetch handler set, then "ID",
@@ -965,9 +1002,13 @@ private:
     // shared record of fields (FRecord).
     enum TRecordState : uint8_t { rsData, rsOnRow, rsShared };
 
-    TkvrReferencesRow* FReferencesRow = nullptr;
-    TkvrDesignRow* FDesignRow = nullptr;
-    TkvrSection* FSection = nullptr;
+    // The row's place (see SetPlace): the address of its copy, with OwnsPlace
+    // in the low bit for one the row frees; NoPlace for none.
+    static constexpr uintptr_t OwnsPlace = 1;
+    static constexpr TkvrRowPlace NoPlace{};
+    const TkvrRowPlace& Place() const { return *reinterpret_cast<const TkvrRowPlace*>(FPlace & ~OwnsPlace); }
+    void ReleasePlace();
+    uintptr_t FPlace = reinterpret_cast<uintptr_t>(&NoPlace);
     union {
         TDON_Object* FJData = nullptr;
         Int64 FRecordID;
@@ -1295,8 +1336,9 @@ public:
     // Stops the section loops before their next fetch.
     void Cancel() { FCanceled = true; }
     TkvrSection* FindSection(std::string_view AName) const;
-    // A new row for Section in the group of Reference (at the end of Items).
-    TkvrRow* CreateNewRow(TkvrSection* Section, TkvrReferencesRow* Reference);
+    // A new row for Section in the group of Reference (at the end of Items),
+    // made for DesignRow.
+    TkvrRow* CreateNewRow(TkvrSection* Section, TkvrReferencesRow* Reference, TkvrDesignRow* DesignRow = nullptr);
     // A new list of the rows to export (all of Items here).
     std::unique_ptr<TkvrRowList> EnumExportRows();
 

@@ -21,13 +21,14 @@ namespace {
 
 // What the few cells that have any keep apart from the cell (see
 // TkvrCell::KeptData): an action, a data value set apart from the cell's
-// key, an image index.
+// key, an image index, a key that takes more than 32 bits.
 struct TKeptValues {
     TkvrCellAction Action;
     bool HasData = false;
     Integer Data = 0;
     Integer ImageIndex = -1;
-    bool Empty() const { return !Action && !HasData && ImageIndex == -1; }
+    Int64 WideKey = 0;
+    bool Empty() const { return !Action && !HasData && ImageIndex == -1 && WideKey == 0; }
 };
 
 using TCellKeptValues = kvrLists::TKeptTable<TkvrCell, TKeptValues>;
@@ -113,8 +114,24 @@ void TkvrCell::SetAction(TkvrCellAction Value) {
     SetHasKept(CellKeptValues().Change(this, [&](TKeptValues& values) { values.Action = std::move(Value); }));
 }
 
+void TkvrCell::SetKeyWord(Int64 Value) {
+    constexpr Int64 inlineLimit = Int64(1) << 45;
+    const bool wide = Value < -inlineLimit || Value >= inlineLimit;
+    if (wide || (BindingWord() & WideKeyFlag) != 0)
+        SetHasKept(CellKeptValues().Change(this, [&](TKeptValues& values) { values.WideKey = wide ? Value : 0; }));
+    const uint64_t bits = wide ? 0 : static_cast<uint64_t>(Value);
+    const uintptr_t high = (uintptr_t(bits >> 32) << KeyHighShift) & KeyHighBits;
+    SetLeafPointer(reinterpret_cast<const void*>((BindingWord() & ~(KeyHighBits | WideKeyFlag)) | high |
+                                                 (wide ? WideKeyFlag : 0)));
+    SetLeafBits(static_cast<uint32_t>(bits));
+}
+
+Int64 TkvrCell::WideKey() const {
+    return CellKeptValues().Read(this, [](const TKeptValues& v) { return v.WideKey; });
+}
+
 void TkvrCell::SetRequestKey(Int64 Key) {
-    LeafValues().Number = Key;
+    SetKeyWord(Key);
     SetKeyHoldsData(false);
     SetClassFlag(ZeroDataFlag, false);
     if (HasKeptValues()) SetHasKept(CellKeptValues().Change(this, [](TKeptValues& values) { values.HasData = false; }));
@@ -130,22 +147,26 @@ Integer TkvrCell::KeptData() const {
             CellKeptValues().Read(this, [](const TKeptValues& v) { return std::pair(v.HasData, v.Data); });
         if (kept) return data;
     }
-    // A value held in the key's word is one that fits as well.
-    return ClassFlag(ZeroDataFlag) ? 0 : KeyData(LeafValues().Number);
+    // A value held in the key's word is one that fits as well; a key held
+    // apart is too wide to give one.
+    if (ClassFlag(ZeroDataFlag) || (BindingWord() & WideKeyFlag) != 0) return 0;
+    return KeyData(InlineKey());
 }
 
 void TkvrCell::SetKeptData(Integer Value) {
     if (KeyHoldsData()) {
         // No key is set.
-        LeafValues().Number = 0;
+        SetKeyWord(0);
         SetKeyHoldsData(false);
     }
     // The key's own value and 0 are marked on the cell, a value under no key
     // is held in the key's word; any other is kept apart.
-    const bool fromKey = Value == KeyData(LeafValues().Number);
-    const bool underNoKey = !fromKey && LeafValues().Number == 0;
+    const bool wideKey = (BindingWord() & WideKeyFlag) != 0;
+    const Int64 key = wideKey ? 0 : InlineKey();
+    const bool fromKey = Value == KeyData(key);
+    const bool underNoKey = !fromKey && !wideKey && key == 0;
     if (underNoKey) {
-        LeafValues().Number = Value;
+        SetKeyWord(Value);
         SetKeyHoldsData(true);
     }
     SetClassFlag(ZeroDataFlag, !fromKey && Value == 0);
@@ -160,7 +181,7 @@ void TkvrCell::SetKeptData(Integer Value) {
 void TkvrCell::SetDataIDKeepingData(Int64 Value) {
     const Integer data = KeptData();
     SetKeyHoldsData(false);
-    LeafValues().Number = Value;
+    SetKeyWord(Value);
     SetKeptData(data);
 }
 

@@ -252,6 +252,46 @@ TMadeRowData& MadeRowData() {
 
 TkvrRow::~TkvrRow() {
     ForgetMadeData();
+    ReleasePlace();
+}
+
+void TkvrRow::ReleasePlace() {
+    if ((FPlace & OwnsPlace) != 0) delete &Place();
+    FPlace = reinterpret_cast<uintptr_t>(&NoPlace);
+}
+
+void TkvrRow::SetPlace(const TkvrRowPlace& Value) {
+    const TkvrRowPlace& place = Place();
+    if (place.Section == Value.Section && place.DesignRow == Value.DesignRow &&
+        place.ReferencesRow == Value.ReferencesRow)
+        return;
+    ReleasePlace();
+    if (Value.Section == nullptr && Value.DesignRow == nullptr && Value.ReferencesRow == nullptr) return;
+    // The rows of one design row share a copy, found by the design row alone.
+    const void* key = Value.DesignRow != nullptr ? static_cast<const void*>(Value.DesignRow) : Value.Section;
+    if (const void* shared = kvrLists::PoolIntern(this, &Value, sizeof Value, key)) {
+        FPlace = reinterpret_cast<uintptr_t>(shared);
+        return;
+    }
+    FPlace = reinterpret_cast<uintptr_t>(new TkvrRowPlace(Value)) | OwnsPlace;
+}
+
+void TkvrRow::SetReferencesRow(TkvrReferencesRow* Value) {
+    TkvrRowPlace place = Place();
+    place.ReferencesRow = Value;
+    SetPlace(place);
+}
+
+void TkvrRow::SetDesignRow(TkvrDesignRow* Value) {
+    TkvrRowPlace place = Place();
+    place.DesignRow = Value;
+    SetPlace(place);
+}
+
+void TkvrRow::SetSection(TkvrSection* Value) {
+    TkvrRowPlace place = Place();
+    place.Section = Value;
+    SetPlace(place);
 }
 
 void TkvrRow::ForgetMadeData() {
@@ -731,12 +771,11 @@ void TkvrSection::FillNow(TkvrFetch& Fetch, Integer Index, TkvrReferencesRow* Re
         {
             // The rows of the run and their cells take their memory from the report's pool.
             const kvrLists::TNodePoolScope pool(report->NodePool());
-            row = report->CreateNewRow(this, Reference);
+            row = report->CreateNewRow(this, Reference, designRow);
         }
         bool accept = true;
         try {
             row->FLocked = Fetch.Locked;
-            row->SetDesignRow(designRow);
             if (record != nullptr)
                 row->SetRecord(record);
             else if (onRows)
@@ -783,10 +822,9 @@ void TkvrSection::AddTitles(TkvrSection* Target) {
     if (Target == nullptr) return;
     TkvrCustomReport* report = Report();
     for (TkvrDesignRow* designRow = FDesignRows->First(); designRow != nullptr; designRow = designRow->Next()) {
-        TkvrRow* row = report->CreateNewRow(Target, nullptr);
+        TkvrRow* row = report->CreateNewRow(Target, nullptr, designRow);
         try {
             row->FLocked = false;
-            row->SetDesignRow(designRow);
             for (TkvrDesignCell* designCell = designRow->First(); designCell != nullptr;
                  designCell = designCell->Next()) {
                 TkvrCell* cell = row->Adopt(rtl::New<TkvrTextReportCell>());
@@ -810,10 +848,9 @@ void TkvrSection::AppendTotals(TkvrSection* Target, TkvrSumStringIndex Label, co
     TkvrCustomReport* report = Report();
     bool label = true;
     for (TkvrDesignRow* designRow = FDesignRows->First(); designRow != nullptr; designRow = designRow->Next()) {
-        TkvrRow* row = report->CreateNewRow(Target, nullptr);
+        TkvrRow* row = report->CreateNewRow(Target, nullptr, designRow);
         try {
             row->FLocked = true;
-            row->SetDesignRow(designRow);
             for (TkvrDesignCell* designCell = designRow->First(); designCell != nullptr;
                  designCell = designCell->Next()) {
                 std::unique_ptr<TkvrCell> made;

@@ -674,7 +674,13 @@ void TkvrNode::SetFirst(TkvrNode* Value) {
 
 void TkvrNode::SetLast(TkvrNode* Value) {
     if (IsLeaf()) LeafGivenChild();
-    FSlot.Children.Last = Value;
+    SetLastLink(Value);
+}
+
+void TkvrNode::ReplaceLast(const TkvrNode* Old, TkvrNode* New) {
+    if (!KeepsLast()) return;
+    auto* self = static_cast<TkvrParentNode*>(this);
+    if (self->FLast == Old) self->FLast = New;
 }
 
 void* TkvrNode::operator new(std::size_t Size) {
@@ -767,13 +773,14 @@ TkvrNode* TkvrNode::LeafPrior() const {
 }
 
 void TkvrNode::Link(TkvrNode* Node) {
-    Node->SetPrior(FSlot.Children.Last);
+    TkvrNode* last = LastLink();
+    Node->SetPrior(last);
     Node->SetNextLink(nullptr);
-    if (FSlot.Children.Last != nullptr)
-        FSlot.Children.Last->SetNextLink(Node);
+    if (last != nullptr)
+        last->SetNextLink(Node);
     else
         FSlot.Children.First = Node;
-    FSlot.Children.Last = Node;
+    SetLastLink(Node);
     IncCount(Node->GetCount());
 }
 
@@ -783,10 +790,7 @@ void TkvrNode::UnLink(TkvrNode* Node) {
         FSlot.Children.First = Node->NextLink();
         if (FSlot.Children.First != nullptr) FSlot.Children.First->SetPrior(nullptr);
     }
-    if (Node == FSlot.Children.Last) {
-        FSlot.Children.Last = prior;
-        if (FSlot.Children.Last != nullptr) FSlot.Children.Last->SetNextLink(nullptr);
-    }
+    ReplaceLast(Node, prior);
     if (prior != nullptr) prior->SetNextLink(Node->NextLink());
     if (Node->NextLink() != nullptr) Node->NextLink()->SetPrior(prior);
     DecCount(Node->GetCount());
@@ -807,7 +811,7 @@ void TkvrNode::BeforeDestruction() {
 void TkvrNode::TakeOutOfPlace() {
     TkvrNode* prior = Prior();
     if (NodesLink()->FSlot.Children.First == this) NodesLink()->FSlot.Children.First = NextLink();
-    if (NodesLink()->FSlot.Children.Last == this) NodesLink()->FSlot.Children.Last = prior;
+    NodesLink()->ReplaceLast(this, prior);
     if (prior != nullptr) prior->SetNextLink(NextLink());
     if (NextLink() != nullptr) NextLink()->SetPrior(prior);
     SetPrior(nullptr);
@@ -819,7 +823,7 @@ void TkvrNode::PutAfter(TkvrNode* Node) {
     SetNextLink(Node->NextLink());
     if (Node->NextLink() != nullptr) Node->NextLink()->SetPrior(this);
     Node->SetNextLink(this);
-    if (NodesLink()->FSlot.Children.Last == Node) NodesLink()->FSlot.Children.Last = this;
+    NodesLink()->ReplaceLast(Node, this);
 }
 
 // The node is out of its place already: a leaf Node's prior is found without it.
@@ -863,7 +867,8 @@ void TkvrNode::MoveFirst() {
 }
 
 void TkvrNode::MoveLast() {
-    if (NodesLink() != nullptr && NodesLink()->FSlot.Children.Last != this) MoveAfter(NodesLink()->FSlot.Children.Last);
+    if (NodesLink() == nullptr) return;
+    if (TkvrNode* last = NodesLink()->LastLink(); last != this) MoveAfter(last);
 }
 
 // --- TkvrNodes ------------------------------------------------------------------

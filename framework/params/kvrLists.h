@@ -167,7 +167,7 @@ public:
     // raises EInvalidOperation.
     TkvrNode* Next() const { return LinkPending() ? nullptr : NextLink(); }
     void SetNext(TkvrNode* Value) { SetNextLink(Value); }
-    TkvrNode* Prior() const { return IsLeaf() ? LeafPrior() : FSlot.Children.Prior; }
+    TkvrNode* Prior() const { return IsLeaf() ? LeafPrior() : ChildrenPrior(); }
     // A leaf keeps no link to its prior node (found from its list): nothing
     // is stored for one.
     void SetPrior(TkvrNode* Value) {
@@ -175,7 +175,10 @@ public:
     }
     TkvrNode* First() const { return IsLeaf() ? nullptr : FSlot.Children.First; }
     void SetFirst(TkvrNode* Value);
-    TkvrNode* Last() const { return IsLeaf() ? nullptr : FSlot.Children.Last; }
+    // A node made to hold many children (TkvrParentNode, every list that
+    // owns its nodes) keeps its last child; any other node finds it from its
+    // first.
+    TkvrNode* Last() const { return IsLeaf() ? nullptr : LastLink(); }
     void SetLast(TkvrNode* Value);
     // Whether the node was made as one that never holds children (see TLeaf).
     bool IsLeaf() const { return (FNodesWord & LeafFlag) != 0; }
@@ -200,22 +203,23 @@ public:
 protected:
     // A node made with this tag is a leaf: it never holds children and keeps
     // no link to its prior node (it is found from the list: a leaf's list,
-    // a row of cells, is short), and the 24 bytes where other nodes link
-    // their prior node and first and last child hold values of its own
-    // classes, zero at first: two for the leaf's class (LeafValues) and one
-    // for the value of the class below it (LeafWord). The many cells of a
-    // report's rows are leaves.
+    // a row of cells, is short), and the 16 bytes where other nodes link
+    // their prior node and first child hold values of its own classes, zero
+    // at first: a pointer for the leaf's class (LeafPointer) and a word for
+    // the value of the class below it (LeafWord); besides, 32 bits of its own
+    // (LeafBits) lie in the top bits of its two links, which no address of
+    // the program's memory has. The many cells of a report's rows are leaves.
     struct TLeaf {};
     TkvrNode(TkvrNode* ANodes, TLeaf);
-    struct TLeafValues {
-        const void* Pointer;
-        union {
-            Int64 Number;
-            const void* Second;
-        };
-    };
-    TLeafValues& LeafValues() { return FSlot.Leaf.Values; }
-    const TLeafValues& LeafValues() const { return FSlot.Leaf.Values; }
+    const void* LeafPointer() const { return FSlot.Leaf.Pointer; }
+    void SetLeafPointer(const void* Value) { FSlot.Leaf.Pointer = Value; }
+    uint32_t LeafBits() const {
+        return static_cast<uint32_t>((FNodesWord >> AddressBits) << (64 - AddressBits) | FNextWord >> AddressBits);
+    }
+    void SetLeafBits(uint32_t Value) {
+        FNodesWord = (FNodesWord & ~HighBits) | (uintptr_t(Value >> (64 - AddressBits)) << AddressBits);
+        FNextWord = (FNextWord & ~HighBits) | (uintptr_t(Value & 0xFFFF) << AddressBits);
+    }
     // The leaf's third word, as a value of type T (8 bytes at most, copied
     // as bytes).
     template <typename T> T LeafWord() const {
@@ -259,6 +263,7 @@ protected:
     virtual void BeforeDestruction();
 
 private:
+    friend class TkvrParentNode;
     friend class TkvrNodes;
 
     void ChangeNodes(TkvrNode* Value);
@@ -268,32 +273,45 @@ private:
     void PutAfter(TkvrNode* Node);
     void PutBefore(TkvrNode* Node);
 
+    TkvrNode* ChildrenPrior() const { return FSlot.Children.Prior; }
+    // The last child (see Last), of a node that is no leaf.
+    inline TkvrNode* LastLink() const;
+    inline void SetLastLink(TkvrNode* Value);
+    // The last child kept becomes New where it was Old.
+    void ReplaceLast(const TkvrNode* Old, TkvrNode* New);
+
     struct TLinks {
         TkvrNode* Prior;
         TkvrNode* First;
-        TkvrNode* Last;
     };
     struct TLeafWord {
         alignas(8) unsigned char Bytes[8];
     };
     struct TLeafSlot {
         TLeafWord Word;
-        TLeafValues Values;
+        const void* Pointer;
     };
     union TSlot {
-        TLinks Children; // of a node that is no leaf: its prior node and its first and last child
+        TLinks Children; // of a node that is no leaf: its prior node and its first child
         TLeafSlot Leaf;  // of a leaf
     };
     // The list the node hangs in and its next node there, each the address
-    // of a node (a multiple of 8) with flags in its three low bits: a node
+    // of a node (a multiple of 8, below 2^48) with flags in its three low
+    // bits and, for a leaf, half of its LeafBits in the 16 top bits: a node
     // keeps no byte of flags beside its words, so that the fields of the
     // classes below follow at once and the many cells of a report's rows
-    // stay a word smaller.
+    // stay small.
     static constexpr uintptr_t FlagBits = 7;
+    static constexpr int AddressBits = 48;
+    static constexpr uintptr_t HighBits = ~((uintptr_t(1) << AddressBits) - 1);
+    static constexpr uintptr_t AddressMask = ~HighBits & ~FlagBits;
     // The list's word.
     static constexpr uintptr_t LeafFlag = 1;         // made as a leaf (see TLeaf)
     static constexpr uintptr_t PooledFlag = 2;       // the memory of the node lies in a pool
     static constexpr uintptr_t MadeForOwnerFlag = 4; // made by kvrLists::NewIn, so the list may own it
+    // In the top bit of a node that is no leaf: the node is a
+    // TkvrParentNode, which keeps its last child.
+    static constexpr uintptr_t KeepsLastFlag = uintptr_t(1) << 63;
     // The next node's word. Until the node is linked it holds the list named
     // at construction: a node not yet in a list has no neighbour, and the
     // many result rows and cells of a report stay a pointer smaller.
@@ -301,25 +319,39 @@ private:
     static constexpr uintptr_t ClassFlag0 = 2; // and 4: ClassFlag
     static void SetBits(uintptr_t& Word, uintptr_t Bits, bool Value) { Word = Value ? Word | Bits : Word & ~Bits; }
     static uintptr_t LinkWord(const TkvrNode* Node, uintptr_t Word) {
-        return reinterpret_cast<uintptr_t>(Node) | (Word & FlagBits);
+        return reinterpret_cast<uintptr_t>(Node) | (Word & ~AddressMask);
     }
-    TkvrNode* NodesLink() const { return reinterpret_cast<TkvrNode*>(FNodesWord & ~FlagBits); }
+    TkvrNode* NodesLink() const { return reinterpret_cast<TkvrNode*>(FNodesWord & AddressMask); }
     void SetNodesLink(TkvrNode* Value) { FNodesWord = LinkWord(Value, FNodesWord); }
-    TkvrNode* NextLink() const { return reinterpret_cast<TkvrNode*>(FNextWord & ~FlagBits); }
+    TkvrNode* NextLink() const { return reinterpret_cast<TkvrNode*>(FNextWord & AddressMask); }
     void SetNextLink(TkvrNode* Value) { FNextWord = LinkWord(Value, FNextWord); }
     bool LinkPending() const { return (FNextWord & LinkPendingFlag) != 0; }
     bool Pooled() const { return (FNodesWord & PooledFlag) != 0; }
     bool IsMadeForOwner() const { return (FNodesWord & MadeForOwnerFlag) != 0; }
+    bool KeepsLast() const { return !IsLeaf() && (FNodesWord & KeepsLastFlag) != 0; }
 
     uintptr_t FNodesWord = 0;
     uintptr_t FNextWord = 0;
     TSlot FSlot{};
 };
 
-// A node that owns and frees its children.
-class TkvrNodes : public TkvrNode {
+// A node that keeps its last child, where another finds it from its first:
+// the lists of many children derive from it.
+class TkvrParentNode : public TkvrNode {
 public:
-    explicit TkvrNodes(TkvrNode* ANodes = nullptr) : TkvrNode(ANodes) {}
+    explicit TkvrParentNode(TkvrNode* ANodes = nullptr) : TkvrNode(ANodes) { SetBits(FNodesWord, KeepsLastFlag, true); }
+    std::string ClassName() const override { return "TkvrParentNode"; }
+
+private:
+    friend class TkvrNode;
+    // The last child (TkvrNode::Last).
+    TkvrNode* FLast = nullptr;
+};
+
+// A node that owns and frees its children.
+class TkvrNodes : public TkvrParentNode {
+public:
+    explicit TkvrNodes(TkvrNode* ANodes = nullptr) : TkvrParentNode(ANodes) {}
     ~TkvrNodes() override;
     std::string ClassName() const override { return "TkvrNodes"; }
 
@@ -350,6 +382,18 @@ protected:
 private:
     void AdoptNode(std::unique_ptr<TkvrNode> Node);
 };
+
+inline TkvrNode* TkvrNode::LastLink() const {
+    if (KeepsLast()) return static_cast<const TkvrParentNode*>(this)->FLast;
+    TkvrNode* last = FSlot.Children.First;
+    while (last != nullptr && last->NextLink() != nullptr)
+        last = last->NextLink();
+    return last;
+}
+
+inline void TkvrNode::SetLastLink(TkvrNode* Value) {
+    if (KeepsLast()) static_cast<TkvrParentNode*>(this)->FLast = Value;
+}
 
 namespace kvrLists {
 

@@ -15,8 +15,8 @@
 #include <typeinfo>
 
 // A report of a million rows makes as many text and data cells as it has
-// rows: they stay within a leaf's bytes and one word more on 64-bit systems.
-static_assert(sizeof(void*) != 8 || (sizeof(TpmrTextReportCell) <= 56 && sizeof(TpmrDataCell) <= 56),
+// rows: they stay within a leaf's bytes on 64-bit systems.
+static_assert(sizeof(void*) != 8 || (sizeof(TpmrTextReportCell) <= 40 && sizeof(TpmrDataCell) <= 40),
               "the report's text and data cells grew");
 
 namespace {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -267,15 +268,15 @@ TEST(kvrLists, OwnershipCannotBeLostOrShared) {
 
 namespace {
 
-// A leaf that keeps a pointer and a number as its leaf values.
+// A leaf that keeps a pointer and 32 bits as its leaf values.
 class TLeafNode : public TkvrLinkNode {
 public:
     explicit TLeafNode(TkvrLinkNodes* ANodes = nullptr) : TkvrLinkNode(ANodes, TLeaf{}) {}
-    const void* Pointer() const { return LeafValues().Pointer; }
-    Int64 Number() const { return LeafValues().Number; }
-    void Set(const void* APointer, Int64 ANumber) {
-        LeafValues().Pointer = APointer;
-        LeafValues().Number = ANumber;
+    const void* Pointer() const { return LeafPointer(); }
+    uint32_t Number() const { return LeafBits(); }
+    void Set(const void* APointer, uint32_t ANumber) {
+        SetLeafPointer(APointer);
+        SetLeafBits(ANumber);
     }
     double Word() const { return LeafWord<double>(); }
     void SetWord(double Value) { SetLeafWord(Value); }
@@ -293,9 +294,9 @@ TEST(kvrLists, ALeafHoldsItsOwnValuesInPlaceOfChildren) {
     EXPECT_TRUE(a->IsLeaf());
     EXPECT_FALSE(list->IsLeaf());
     EXPECT_EQ(a->Pointer(), nullptr);
-    EXPECT_EQ(a->Number(), 0);
-    a->Set(list.get(), INT64_MIN);
-    b->Set(a, INT64_MAX);
+    EXPECT_EQ(a->Number(), 0u);
+    a->Set(list.get(), 0x80000001u);
+    b->Set(a, UINT32_MAX);
     EXPECT_EQ(a->First(), nullptr);
     EXPECT_EQ(a->Last(), nullptr);
     EXPECT_EQ(a->Head(), nullptr);
@@ -311,10 +312,12 @@ TEST(kvrLists, ALeafHoldsItsOwnValuesInPlaceOfChildren) {
     b->MoveFirst();
     TkvrLinkNode* c = list->Add();
     ExpectLinked(*list, {b, a, c});
+    EXPECT_EQ(b->Pointer(), a);
+    EXPECT_EQ(b->Number(), UINT32_MAX);
     list->Remove(b);
     ExpectLinked(*list, {a, c});
     EXPECT_EQ(a->Pointer(), list.get());
-    EXPECT_EQ(a->Number(), INT64_MIN);
+    EXPECT_EQ(a->Number(), 0x80000001u);
 }
 
 // A leaf keeps no link to its prior node, whose place holds a third value of
@@ -382,9 +385,14 @@ public:
     explicit TFlaggedLeaf(TkvrLinkNodes* ANodes = nullptr) : TkvrLinkNode(ANodes, TLeaf{}) {}
     bool Flag(int Index) const { return ClassFlag(Index); }
     void SetFlag(int Index, bool Value) { SetClassFlag(Index, Value); }
-    Int64 LeafValue() const { return LeafValues().Number; }
-    void SetLeafValue(Int64 Value) { LeafValues().Number = Value; }
+    uint32_t LeafValue() const { return LeafBits(); }
+    void SetLeafValue(uint32_t Value) { SetLeafBits(Value); }
 };
+
+// The leaf bits the test gives leaf I: both halves of the 32 set apart.
+uint32_t LeafValueOf(int I) {
+    return 0xA5A50000u ^ (static_cast<uint32_t>(I) * 0x10001u);
+}
 
 } // namespace
 
@@ -429,7 +437,7 @@ TEST(kvrLists, ANodesFlagsStayWhateverItsLinksBecome) {
             TFlaggedLeaf* leaf = kvrLists::NewIn<TFlaggedLeaf>(list.get());
             leaf->SetFlag(0, (i & 1) != 0);
             leaf->SetFlag(1, i >= 2);
-            leaf->SetLeafValue(i);
+            leaf->SetLeafValue(LeafValueOf(i));
             leaves.push_back(leaf);
         }
         m.Move(leaves, *other);
@@ -447,7 +455,7 @@ TEST(kvrLists, ANodesFlagsStayWhateverItsLinksBecome) {
             EXPECT_TRUE(leaf->IsLeaf());
             EXPECT_EQ(leaf->Flag(0), (i & 1) != 0);
             EXPECT_EQ(leaf->Flag(1), i >= 2);
-            EXPECT_EQ(leaf->LeafValue(), i);
+            EXPECT_EQ(leaf->LeafValue(), LeafValueOf(i));
             EXPECT_EQ(leaf->Pool(), i < 2 ? owner.Pool() : nullptr);
         }
         // A flag changed leaves the links and the other flag.
@@ -533,6 +541,7 @@ class TOddNode : public TkvrLinkNode {
 public:
     using TkvrLinkNode::TkvrLinkNode;
     Int64 Extra = 0;
+    Int64 More = 0;
 };
 
 class TLargeNode : public TkvrLinkNode {
@@ -846,4 +855,62 @@ TEST(kvrLists, NodeCastAnswersAsDynamicCastOnEveryThread) {
     EXPECT_NE(kvrLists::NodeCast<TCastNode<3>>(nodes[3].get()), nullptr);
     EXPECT_EQ(static_cast<TkvrNode*>(kvrLists::NodeCast<TCastNode<3>>(nodes[3].get())), nodes[3].get());
     EXPECT_EQ(kvrLists::NodeCast<TCastNode<3>>(static_cast<TkvrNode*>(nullptr)), nullptr);
+}
+
+// A node made to hold many children keeps its last child, where a plain node
+// finds it from its first: for either, the last child is the one the links
+// end at through appends, moves, removals and children leaving for another
+// list, and a list of many is walked to its end at once.
+TEST(kvrLists, AParentNodeKeepsItsLastChildAndAPlainNodeFindsIt) {
+    struct TList {
+        const char* Name;
+        std::function<std::unique_ptr<TkvrNode>()> Make;
+    };
+    const TList lists[] = {
+        {"plain", [] { return rtl::New<TkvrNode>(); }},
+        {"parent", [] { return rtl::New<TkvrParentNode>(); }},
+    };
+    for (const TList& l : lists) {
+        SCOPED_TRACE(l.Name);
+        std::unique_ptr<TkvrNode> list = l.Make();
+        std::unique_ptr<TkvrNode> other = l.Make();
+        std::vector<std::unique_ptr<TkvrLinkNode>> held;
+        std::vector<TkvrNode*> expected;
+        for (int i = 0; i < 6; ++i) {
+            held.push_back(rtl::New<TkvrLinkNode>());
+            held.back()->SetNodes(list.get());
+            expected.push_back(held.back().get());
+            EXPECT_EQ(list->Last(), expected.back());
+        }
+        ExpectLinked(*list, expected);
+        held[5]->MoveFirst();
+        EXPECT_EQ(list->Last(), held[4].get());
+        held[0]->MoveLast();
+        EXPECT_EQ(list->Last(), held[0].get());
+        held[2]->MoveAfter(held[0].get());
+        EXPECT_EQ(list->Last(), held[2].get());
+        held[2]->SetNodes(other.get());
+        EXPECT_EQ(list->Last(), held[0].get());
+        EXPECT_EQ(other->Last(), held[2].get());
+        held[0]->SetNodes(nullptr);
+        ExpectLinked(*list, {held[5].get(), held[1].get(), held[3].get(), held[4].get()});
+        held[4]->MoveBefore(held[5].get());
+        ExpectLinked(*list, {held[4].get(), held[5].get(), held[1].get(), held[3].get()});
+        for (auto& node : held)
+            node->SetNodes(nullptr);
+        EXPECT_EQ(list->First(), nullptr);
+        EXPECT_EQ(list->Last(), nullptr);
+        EXPECT_EQ(other->Last(), nullptr);
+    }
+    // A parent of many appends each at its kept end.
+    auto parent = rtl::New<TkvrParentNode>();
+    std::vector<std::unique_ptr<TkvrLinkNode>> many;
+    for (int i = 0; i < 20000; ++i) {
+        many.push_back(rtl::New<TkvrLinkNode>());
+        many.back()->SetNodes(parent.get());
+    }
+    EXPECT_EQ(parent->Last(), many.back().get());
+    EXPECT_EQ(parent->First(), many.front().get());
+    for (auto& node : many)
+        node->SetNodes(nullptr);
 }

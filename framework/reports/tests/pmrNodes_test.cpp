@@ -401,21 +401,202 @@ TEST(pmrNodesMemory, ResultRowsAndCellsKeepTheSizeTheMillionRowPrintWasMeasuredW
         size_t Budget;
     };
     const TBudget budgets[] = {
-        {"TkvrNode", sizeof(TkvrNode), 48},
-        {"TkvrCell", sizeof(TkvrCell), 48},
-        {"TpmrRow", sizeof(TpmrRow), 96},
-        {"TpmrTextReportCell", sizeof(TpmrTextReportCell), 48},
-        {"TpmrDataCell", sizeof(TpmrDataCell), 48},
-        {"TpmrIntegerCell", sizeof(TpmrIntegerCell), 56},
-        {"TpmrCurrencyReportCell", sizeof(TpmrCurrencyReportCell), 48},
-        {"TpmrDateTimeCell", sizeof(TpmrDateTimeCell), 48},
-        {"TpmrDoubleReportCell", sizeof(TpmrDoubleReportCell), 48},
+        {"TkvrNode", sizeof(TkvrNode), 40},
+        {"TkvrCell", sizeof(TkvrCell), 40},
+        {"TpmrRow", sizeof(TpmrRow), 80},
+        {"TpmrTextReportCell", sizeof(TpmrTextReportCell), 40},
+        {"TpmrDataCell", sizeof(TpmrDataCell), 40},
+        {"TpmrIntegerCell", sizeof(TpmrIntegerCell), 48},
+        {"TpmrCurrencyReportCell", sizeof(TpmrCurrencyReportCell), 40},
+        {"TpmrDateTimeCell", sizeof(TpmrDateTimeCell), 40},
+        {"TpmrDoubleReportCell", sizeof(TpmrDoubleReportCell), 40},
         {"TkvrReference", sizeof(TkvrReference), 48},
     };
     for (const TBudget& b : budgets) {
         SCOPED_TRACE(b.Name);
         EXPECT_LE(b.Size, b.Budget);
     }
+}
+
+// Every class of result cell, at its 40 bytes, keeps what it was given (its
+// value, its key in full 64 bits, its data value, whether it shows as null)
+// while its neighbours come, move, change rows and go, in the pool as on the
+// heap: a key's low 32 bits lie in the top bits of the cell's two links,
+// which every move writes again, the next 14 in its binding's word, and a
+// key wider than 46 bits apart from the cell.
+TEST(pmrNodesMemory, CellsOfEveryClassKeepTheirValuesKeysAndNullsWhileTheirNeighboursMove) {
+    const Currency most = Currency::FromRaw(999999999999999); // 99,999,999,999.9999
+    const std::string arabic = "فاتورة مبيعات رقم ١٢٣٤٥ لعميل الرياض";
+    // Keys that fit in 32 bits, in the 46 the cell holds, and wider ones.
+    const std::vector<Int64> keys{0,
+                                  1,
+                                  -1,
+                                  2147483647,
+                                  -2147483647 - 1,
+                                  2147483648LL,
+                                  -9000000000123LL,
+                                  (Int64(1) << 45) - 1,
+                                  -(Int64(1) << 45),
+                                  Int64(1) << 45,
+                                  -(Int64(1) << 45) - 1,
+                                  INT64_MAX,
+                                  INT64_MIN + 1};
+    const auto keyOf = [&](int i) { return keys[static_cast<size_t>(i) % keys.size()]; };
+    const auto dataOf = [](int i) {
+        return i % 3 == 0 ? 0 : i % 3 == 1 ? -2147483647 - 1 : 2147483647 - i;
+    };
+    struct TKind {
+        const char* Name;
+        std::function<std::unique_ptr<TkvrCell>()> Make;
+        std::function<void(TkvrCell*, int)> Set;
+        std::function<void(const TkvrCell*, int)> Expect;
+        bool KeepsData;
+    };
+    const std::vector<TKind> kinds{
+        {"text", [] { return rtl::New<TpmrTextReportCell>(); },
+         [&](TkvrCell* c, int i) { c->SetAsString(arabic + std::to_string(i)); },
+         [&](const TkvrCell* c, int i) { EXPECT_EQ(c->AsString(), arabic + std::to_string(i)); }, false},
+        {"data", [] { return rtl::New<TpmrDataCell>(); }, [&](TkvrCell* c, int) { c->SetAsString(arabic); },
+         [&](const TkvrCell* c, int) { EXPECT_EQ(c->AsString(), arabic); }, true},
+        {"money", [] { return rtl::New<TpmrCurrencyReportCell>(); },
+         [&](TkvrCell* c, int i) { c->SetAsCurrency(i % 2 == 0 ? most : -most); },
+         [&](const TkvrCell* c, int i) { EXPECT_EQ(c->AsCurrency(), i % 2 == 0 ? most : -most); }, true},
+        {"integer", [] { return rtl::New<TpmrIntegerCell>(); },
+         [](TkvrCell* c, int i) { c->SetAsInteger(i % 2 == 0 ? 2147483647 : -2147483647 - 1); },
+         [](const TkvrCell* c, int i) { EXPECT_EQ(c->AsInteger(), i % 2 == 0 ? 2147483647 : -2147483647 - 1); },
+         false},
+        {"date", [] { return rtl::New<TpmrDateTimeCell>(); },
+         [](TkvrCell* c, int i) { c->SetAsDateTime(TDateTime(46000.75 + i)); },
+         [](const TkvrCell* c, int i) { EXPECT_EQ(c->AsDateTime().Value, 46000.75 + i); }, false},
+        {"double", [] { return rtl::New<TpmrDoubleReportCell>(); },
+         [](TkvrCell* c, int i) { c->SetAsDouble(-1234567.891 / (i + 1)); },
+         [](const TkvrCell* c, int i) { EXPECT_EQ(c->AsDouble(), -1234567.891 / (i + 1)); }, false},
+        {"boolean", [] { return rtl::New<TpmrBooleanCell>(); }, [](TkvrCell* c, int i) { c->SetAsBoolean(i % 2 == 0); },
+         [](const TkvrCell* c, int i) { EXPECT_EQ(c->AsBoolean(), i % 2 == 0); }, false},
+    };
+    kvrLists::TNodePoolOwner owner;
+    std::unique_ptr<TkvrRows> rows;
+    {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        rows = rtl::New<TkvrRows>();
+    }
+    struct TMade {
+        TkvrCell* Cell;
+        const TKind* Kind;
+        int Index;
+    };
+    std::vector<TMade> made;
+    std::vector<TkvrRow*> held;
+    const kvrLists::TPoolBytesScope values(owner.Pool());
+    for (int r = 0; r < 2; ++r) {
+        // The first row and its cells in the pool, the second on the heap.
+        const kvrLists::TNodePoolScope scope(r == 0 ? owner.Pool() : nullptr);
+        TkvrRow* row = rows->Add();
+        held.push_back(row);
+        for (int n = 0; n < 4; ++n)
+            for (const TKind& kind : kinds) {
+                const int i = static_cast<int>(made.size());
+                TkvrCell* cell = row->Adopt(kind.Make());
+                kind.Set(cell, i);
+                cell->SetDataID(keyOf(i));
+                if (kind.KeepsData) cell->SetAsData(dataOf(i));
+                cell->SetIsNull(i % 4 == 1);
+                made.push_back({cell, &kind, i});
+            }
+    }
+    // The neighbours move, change rows and go.
+    const auto at = [&](size_t i) { return made[i].Cell; };
+    at(0)->MoveLast();
+    at(3)->MoveAfter(at(9));
+    at(12)->MoveBefore(at(1));
+    EXPECT_TRUE(at(15)->MoveUp());
+    EXPECT_TRUE(at(16)->MoveDown());
+    at(20)->MoveFirst();
+    at(22)->SetNodes(held[1]);
+    at(30)->SetNodes(held[0]);
+    at(31)->MoveFirst();
+    for (const size_t gone : {size_t(5), size_t(26), size_t(40)}) {
+        made[gone].Cell->Row()->Remove(made[gone].Cell);
+        made[gone].Cell = nullptr;
+    }
+    EXPECT_EQ(held[0]->Count() + held[1]->Count(), static_cast<Integer>(made.size()) - 3);
+    for (const TMade& m : made) {
+        if (m.Cell == nullptr) continue;
+        SCOPED_TRACE(std::string(m.Kind->Name) + " " + std::to_string(m.Index));
+        m.Kind->Expect(m.Cell, m.Index);
+        EXPECT_EQ(m.Cell->IsNull(), m.Index % 4 == 1);
+        EXPECT_EQ(m.Cell->DisplayText().empty(), m.Index % 4 == 1 || m.Cell->GetAsString().empty());
+        const Int64 key = keyOf(m.Index);
+        if (m.Kind->KeepsData) {
+            EXPECT_EQ(m.Cell->AsData(), dataOf(m.Index));
+            EXPECT_EQ(m.Cell->DataID(), key != 0 ? key : dataOf(m.Index));
+        } else if (key != 0) {
+            EXPECT_EQ(m.Cell->DataID(), key);
+        }
+        EXPECT_TRUE(m.Cell->Row() == held[0] || m.Cell->Row() == held[1]);
+    }
+    // Each row's cells walk both ways to their ends.
+    for (TkvrRow* row : held) {
+        Integer count = 0;
+        TkvrCell* last = nullptr;
+        for (TkvrCell* cell = row->First(); cell != nullptr; cell = cell->Next(), ++count) {
+            EXPECT_EQ(cell->Prior(), last);
+            last = cell;
+        }
+        EXPECT_EQ(row->Last(), last);
+        EXPECT_EQ(count, row->Count());
+    }
+}
+
+// A result row keeps its section, design row and group references row in
+// one word: rows made for one design row in a report's pool share one copy
+// of the three, a row of the heap has its own, and each of the three set
+// apart changes that row alone.
+TEST(pmrNodesMemory, ResultRowsKeepTheirSectionDesignRowAndReferences) {
+    auto sections = rtl::New<TkvrSections>();
+    TkvrSection* section = sections->RegisterSection("Lines", "Lines", sciDetails);
+    TkvrSection* other = sections->RegisterSection("Totals", "Totals", sciDetails);
+    auto designRows = rtl::New<TkvrDesignRows>();
+    TkvrDesignRow* designRow = designRows->Add();
+    TkvrDesignRow* otherDesignRow = designRows->Add();
+    auto referencesRows = rtl::New<TkvrReferencesRows>();
+    auto* references = kvrLists::NewIn<TkvrReferencesRow>(referencesRows.get());
+    kvrLists::TNodePoolOwner owner;
+    std::unique_ptr<TkvrRows> rows;
+    {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        rows = rtl::New<TkvrRows>();
+    }
+    std::vector<TkvrRow*> made;
+    for (int i = 0; i < 6; ++i) {
+        const kvrLists::TNodePoolScope scope(i < 4 ? owner.Pool() : nullptr);
+        TkvrRow* row = rows->Add();
+        row->SetPlace({section, i % 2 == 0 ? designRow : otherDesignRow, i < 2 ? references : nullptr});
+        made.push_back(row);
+    }
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(made[i]->Section(), section);
+        EXPECT_EQ(made[i]->DesignRow(), i % 2 == 0 ? designRow : otherDesignRow);
+        EXPECT_EQ(made[i]->ReferencesRow(), i < 2 ? references : nullptr);
+    }
+    made[2]->SetSection(other);
+    made[4]->SetDesignRow(nullptr);
+    made[5]->SetReferencesRow(references);
+    made[1]->SetPlace({});
+    EXPECT_EQ(made[2]->Section(), other);
+    EXPECT_EQ(made[2]->DesignRow(), designRow);
+    EXPECT_EQ(made[0]->Section(), section) << "a row sharing the copy keeps its own place";
+    EXPECT_EQ(made[0]->ReferencesRow(), references);
+    EXPECT_EQ(made[4]->DesignRow(), nullptr);
+    EXPECT_EQ(made[4]->Section(), section);
+    EXPECT_EQ(made[5]->ReferencesRow(), references);
+    EXPECT_EQ(made[5]->DesignRow(), otherDesignRow);
+    EXPECT_EQ(made[3]->ReferencesRow(), nullptr);
+    EXPECT_EQ(made[1]->Section(), nullptr);
+    EXPECT_EQ(made[1]->DesignRow(), nullptr);
+    EXPECT_EQ(made[1]->ReferencesRow(), nullptr);
+    rows.reset();
 }
 
 // A text cell keeps its text's size in the text's own block, and the fields of

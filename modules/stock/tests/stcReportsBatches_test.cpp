@@ -216,3 +216,23 @@ TEST_F(TstcReportsBatchesTest, EachLineShowsItsOwnBatchsPaymentsWhateverTheLineB
         rows += row->Section == "Detail" ? "|" + row->Cell("BtmQnt") + ":" : " " + row->Cell("UPayDoc");
     EXPECT_EQ(rows, "|-1: شحن 7 جمارك 7|-2: شحن 8|-3: شحن 7 جمارك 7") << dump.Text();
 }
+
+// One batch bought once with its freight and sold over several lines of two
+// bills: each line's up-cost row carries the same payment and gives the line
+// its share by the quantity sold, so the shares add up to the sold part of
+// the purchase's value and freight.
+TEST_F(TstcReportsBatchesTest, ABatchSoldOverSeveralLinesGivesEachLineItsShare) {
+    // 100 in batch 7 for 1,000 with a freight of 200: 12 a unit landed.
+    const Int64 buy = BatchBill(stctest::kindBuy, stctest::accSupplier, 1, {{3, "100", 10, "0"}}, {stcrbtBatch});
+    ASSERT_NE(Pay(stcrbtUpCost, buy, "200", "شحن ٢٠٢٤/٧"), 0);
+    const Int64 first = BatchBill(stctest::kindSale, stctest::accCustomer, -1, {{3, "10", 30, "0"}, {3, "20", 30, "0"}},
+                                  {stcrbtBatch, stcrbtBatch});
+    const Int64 second = BatchBill(stctest::kindSale, stctest::accCustomer, -1, {{3, "5", 40, "0"}}, {stcrbtBatch});
+    const kvtest::TReportDump dump = Sales(Bag());
+    const std::string freight = "UpCost شحن وجمارك شحن ٢٠٢٤/٧ 200 100 1000 1000 1000 200 ";
+    EXPECT_EQ(Lines(dump, {"Detail", "UpCost"}),
+              (std::vector<std::string>{"Detail " + std::to_string(first) + " سكر -10 -300 300", freight + "120 180",
+                                        "Detail " + std::to_string(first) + " سكر -20 -600 600", freight + "240 360",
+                                        "Detail " + std::to_string(second) + " سكر -5 -200 200", freight + "60 140"}))
+        << dump.Text();
+}
