@@ -677,6 +677,8 @@ void TkvcCustomPGCommand::BeforePGDestruction() {
 // then the result that ended the stream. The reader alone calls on the
 // session while it runs; Join waits for it to have read everything.
 struct TkvcPGCommand::TStream {
+    static constexpr size_t kBlockBytes = 8u << 20;
+
     struct TBlock {
         std::vector<char> Text;
         std::vector<uint32_t> Offsets;
@@ -751,9 +753,10 @@ struct TkvcPGCommand::TStream {
                 if (!block) block = std::make_unique<TBlock>();
                 Add(*block, result);
                 pq::PQclear(result);
-                if (block->Rows >= capacity) {
+                // A block goes over full, or once large: its offsets are 32-bit.
+                if (block->Rows >= capacity || block->Text.size() >= kBlockBytes) {
+                    if (block->Rows >= capacity) capacity = std::min<size_t>(capacity * 2, 1024);
                     Hand(std::move(block));
-                    capacity = std::min<size_t>(capacity * 2, 1024);
                 }
             }
         } catch (...) {
@@ -1069,12 +1072,20 @@ void TkvcPGCommand::EndStream() {
 void TkvcPGCommand::LoseStream() {
     if (!FStreaming) return;
     if (FStream) {
-        // The reader stops at once on a session cut under it.
+        // The reader stops at once on a session cut under it; one that has
+        // read its end already keeps its rows and its end, and the socket is
+        // left to the session's closing.
+        bool finished = false;
+        {
+            const std::lock_guard lock(FStream->Lock);
+            finished = FStream->Finished;
+        }
         FStream->Drop = true;
-        ::shutdown(pq::PQsocket(FStreamSession), SHUT_RDWR);
+        if (!finished) ::shutdown(pq::PQsocket(FStreamSession), SHUT_RDWR);
         FStream->Join();
         const std::lock_guard lock(FStream->Lock);
-        FStream->Lost = true;
+        // An unfinished reader drops the rows it has not handed over.
+        FStream->Lost = !finished || FStream->End == nullptr;
     }
     EndStream();
 }
@@ -1115,6 +1126,9 @@ void TkvcPGCommand::NextSingleRow() {
     DetachFields();
     FStatement = stream->TakeEnd();
     const bool lost = stream->Lost;
+    // The session the rows came on (none when another call read them ahead):
+    // an error is judged on it, and no session is opened for the end.
+    PGconn* session = FStreamSession;
     // The reader has ended: the session is free.
     ReadAhead();
     FStream.reset();
@@ -1122,12 +1136,13 @@ void TkvcPGCommand::NextSingleRow() {
     SetStatus(FStatement != nullptr ? pq::PQresultStatus(FStatement) : PGRES_EMPTY_QUERY);
     if (FStatement == nullptr) return;
     TkvcPGConnection* connection = Connection();
-    if (connection != nullptr) connection->CheckResult(FStatement, Transaction()->GetDBHandle());
+    if (connection != nullptr) connection->CheckResult(FStatement, session);
 }
 
 void TkvcPGCommand::DoNext() {
     if (Done()) return;
-    if (FSingleRowMode) {
+    // By the stream, not the mode, which the caller may change after Execute.
+    if (FStream) {
         NextSingleRow();
         return;
     }
