@@ -295,9 +295,12 @@ void TmbdvSyncer::SyncRows(const std::string& vIDs) {
     const TVouKeptStatements kept(firm);
     // A row's session variable and mark, which answer nothing, wait for its
     // next statement that answers (the document, the commit) and go with it.
+    // Not on a connection shared between threads, where another thread's call
+    // could raise this run's error: there the transaction stays as it is.
     auto* pipelined = dynamic_cast<TkvcPGTransaction*>(&firm);
-    const bool pipelinedBefore = pipelined != nullptr && pipelined->Connection() != nullptr &&
-                                 pipelined->PipelinesOn(*pipelined->Connection());
+    if (pipelined != nullptr && (pipelined->Connection() == nullptr || pipelined->Connection()->UseLock()))
+        pipelined = nullptr;
+    const bool pipelinedBefore = pipelined != nullptr && pipelined->Pipelined();
     if (pipelined != nullptr) pipelined->SetPipelined(true);
     const rtl::TScopeExit pipelinedBack([pipelined, pipelinedBefore]() noexcept {
         if (pipelined != nullptr) pipelined->SetPipelined(pipelinedBefore);
