@@ -414,7 +414,9 @@ template <typename TRow> bool TakeKnownOrder(const std::vector<TRow*>& Rows, TSc
     std::vector<bool> seen(known.size(), false);
     const void* last = nullptr;
     for (size_t v = 0; v < known.size(); ++v) {
-        if (v + 2 * RowsAhead < known.size()) __builtin_prefetch(&Rows[known[v + 2 * RowsAhead]]);
+        // The place ahead is checked only when its turn comes: prefetch it when in range.
+        if (v + 2 * RowsAhead < known.size() && known[v + 2 * RowsAhead] < Rows.size())
+            __builtin_prefetch(&Rows[known[v + 2 * RowsAhead]]);
         const uint32_t place = known[v];
         if (place >= Rows.size() || seen[place]) return false;
         seen[place] = true;
