@@ -6,6 +6,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 
 namespace {
 
@@ -143,12 +144,27 @@ std::vector<TkvPOP3Item> TkvPOP3Client::UniqueIDs() {
 }
 
 std::string TkvPOP3Client::Retrieve(Integer vNumber) {
-    SendCommand("RETR " + std::to_string(vNumber));
-    (void)ReadOK("RETR " + std::to_string(vNumber));
+    const std::string command = "RETR " + std::to_string(vNumber);
+    SendCommand(command);
+    (void)ReadOK(command);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(MessageTimeout);
     std::string message;
-    for (const std::string& line : ReadMultiLine()) {
+    for (;;) {
+        std::string line = ReadLine();
+        if (line == ".") return message;
+        if (line.starts_with("..")) line.erase(0, 1);
         message += line;
         message += "\r\n";
+        const bool tooLarge = message.size() > MaxMessageBytes;
+        if (tooLarge || std::chrono::steady_clock::now() > deadline) {
+            // The rest of the answer is still on its way: the connection
+            // cannot be used again.
+            FStream->Disconnect();
+            FStream.reset();
+            FSSLEnabled = false;
+            throw EkvPOP3Error("POP3 Client: " + command + ": " +
+                               (tooLarge ? "the message is larger than " + std::to_string(MaxMessageBytes) + " bytes"
+                                         : "the message took longer than " + std::to_string(MessageTimeout) + " ms"));
+        }
     }
-    return message;
 }

@@ -60,6 +60,11 @@ public:
     TkvPOP3Security Security = psAuto;
     Integer ConnectTimeout = 1000;
     Integer ReadTimeout = 30000;
+    // A retrieved message's bounds: its size as it comes, and the time its
+    // whole answer may take (ms). Past either Retrieve raises and closes the
+    // connection (the answer's rest is never read).
+    size_t MaxMessageBytes = size_t{256} << 20;
+    Integer MessageTimeout = 600000;
 
     // Connects, reads the greeting, switches to TLS when it can and logs in.
     // Raises EkvPOP3Error with the server's answer (or the reason the client
@@ -72,7 +77,8 @@ public:
 
     // The unique-id list in the server's order.
     std::vector<TkvPOP3Item> UniqueIDs();
-    // The message of that number as it came (CR LF lines, dot-stuffing undone).
+    // The message of that number as it came (CR LF lines, dot-stuffing
+    // undone), within MaxMessageBytes and MessageTimeout.
     std::string Retrieve(Integer vNumber);
 
 private:

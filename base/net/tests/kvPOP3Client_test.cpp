@@ -108,6 +108,36 @@ TEST_F(Pop3ClientTest, ListsAndRetrievesOverSTLSLeavingTheMessagesOnTheServer) {
     EXPECT_NE(log.Text().find("PASS ****"), std::string::npos);
 }
 
+TEST_F(Pop3ClientTest, AMessagePastItsByteBoundRaisesClosesAndStaysForAClientThatTakesIt) {
+    // Some 3 MB of Arabic lines: the bound falls in the middle of the answer.
+    std::string body;
+    while (body.size() < (size_t{3} << 20))
+        body += "\xD8\xB3\xD8\xB7\xD8\xB1 \xD9\x85\xD9\x86 \xD8\xA7\xD9\x84\xD8\xB1\xD8\xB3\xD8\xA7\xD9\x84\xD8\xA9 "
+                "line of a long message\r\n";
+    const std::string large = "Subject: large\r\n\r\n" + body;
+    Peer->Deliver("1.eml", large);
+    {
+        TkvPOP3Client client;
+        Setup(client, Peer->Port);
+        client.MaxMessageBytes = size_t{1} << 20;
+        client.Connect();
+        ASSERT_EQ(client.UniqueIDs().size(), 1u);
+        try {
+            (void)client.Retrieve(1);
+            FAIL() << "no error";
+        } catch (const EkvPOP3Error& error) {
+            EXPECT_NE(std::string(error.what()).find("RETR 1: the message is larger than 1048576 bytes"),
+                      std::string::npos)
+                << error.what();
+        }
+        EXPECT_FALSE(client.Connected()) << "the answer's rest is never read as the next answer";
+    }
+    TkvPOP3Client client;
+    Setup(client, Peer->Port);
+    client.Connect();
+    EXPECT_EQ(client.Retrieve(1), large) << "the message stays on the server, whole";
+}
+
 TEST_F(Pop3ClientTest, ImplicitTLSOnThePOP3SPort) {
     Peer->Deliver("1.eml", "Subject: s\r\n\r\nb\r\n");
     TkvPOP3Client client;
