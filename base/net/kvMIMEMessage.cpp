@@ -215,7 +215,7 @@ MimeTStructured MimeReadStructured(std::string_view vText) {
             }
             first = false;
         }
-        result.Params[name] = charset.empty() ? bytes : kvMIMEMessage::ToUtf8(bytes, charset);
+        result.Params[name] = charset.empty() ? rtl::ValidUtf8(bytes) : kvMIMEMessage::ToUtf8(bytes, charset);
     }
     return result;
 }
@@ -289,7 +289,7 @@ void MimeReadEntity(std::string_view vBytes, const char* vDefaultType, std::vect
             part.FileName = file->second;
         else if (const auto name = type.Params.find("name"); name != type.Params.end())
             part.FileName = name->second;
-        part.ContentID = rtl::Trim(MimeFindHeader(headers, "Content-ID"));
+        part.ContentID = rtl::ValidUtf8(rtl::Trim(MimeFindHeader(headers, "Content-ID")));
         part.Content = MimeDecodeBody(body, rtl::LowerCase(rtl::Trim(MimeFindHeader(headers, "Content-Transfer-Encoding"))));
         if (part.IsText() && !part.IsAttachment())
             part.Content = kvMIMEMessage::ToUtf8(part.Content, part.Charset.empty() ? "us-ascii" : part.Charset);
@@ -359,9 +359,9 @@ TkvMIMEMessage Parse(std::string_view vBytes) {
 std::string ToUtf8(std::string_view vBytes, std::string_view vCharset) {
     const std::string charset = rtl::LowerCase(rtl::Trim(vCharset));
     if (charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "us-ascii" || MimePlainAscii(vBytes))
-        return std::string(vBytes);
+        return rtl::ValidUtf8(vBytes);
     iconv_t cd = iconv_open("UTF-8", charset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(vBytes);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return rtl::ValidUtf8(vBytes);
     std::string out(vBytes.size() * 4 + 16, '\0');
     char* in = const_cast<char*>(vBytes.data());
     size_t inLeft = vBytes.size();
@@ -369,7 +369,7 @@ std::string ToUtf8(std::string_view vBytes, std::string_view vCharset) {
     size_t toLeft = out.size();
     const size_t done = iconv(cd, &in, &inLeft, &to, &toLeft);
     iconv_close(cd);
-    if (done == static_cast<size_t>(-1)) return std::string(vBytes);
+    if (done == static_cast<size_t>(-1)) return rtl::ValidUtf8(vBytes);
     out.resize(out.size() - toLeft);
     return out;
 }
@@ -411,7 +411,8 @@ std::string DecodeWords(std::string_view vText) {
         afterWord = true;
     }
     out += vText.substr(at);
-    return out;
+    // Raw 8-bit bytes between the words, or a word of no known form.
+    return rtl::ValidUtf8(out);
 }
 
 std::string EncodeWords(const std::string& vText) {

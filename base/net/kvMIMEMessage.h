@@ -12,7 +12,9 @@
 // the bytes, a broken encoding decodes what it can, a missing boundary ends
 // the part at the end of the message. Header texts come back as UTF-8 with
 // their encoded words decoded; text parts come back decoded and converted
-// to UTF-8; other parts as their decoded bytes.
+// to UTF-8; other parts as their decoded bytes. Every text it gives is valid
+// UTF-8: a byte sequence that is not (an unknown or wrong charset, raw 8-bit
+// header bytes) becomes U+FFFD, one for each bad sequence.
 //
 // The writer puts only printable ASCII into header lines: names and subjects
 // that are not plain ASCII go as encoded words (UTF-8, Base64), file names
@@ -62,7 +64,8 @@ namespace kvMIMEMessage {
 
 TkvMIMEMessage Parse(std::string_view vBytes);
 
-// The text with its encoded words ("=?charset?B|Q?...?=") decoded to UTF-8.
+// The text with its encoded words ("=?charset?B|Q?...?=") decoded to UTF-8
+// (valid UTF-8, as ToUtf8 gives it).
 std::string DecodeWords(std::string_view vText);
 // The text as encoded words (UTF-8, Base64) when it is not plain ASCII.
 std::string EncodeWords(const std::string& vText);
@@ -72,7 +75,8 @@ std::string Address(const std::string& vName, const std::string& vAddress);
 // The bare address of "Name <address>" or of an address alone.
 std::string BareAddress(std::string_view vText);
 // The bytes converted from the charset to UTF-8; the bytes as they are for an
-// unknown charset or one that iconv cannot read them in.
+// unknown charset or one that iconv cannot read them in, every sequence that
+// is not valid UTF-8 then U+FFFD.
 std::string ToUtf8(std::string_view vBytes, std::string_view vCharset);
 
 // A multipart/mixed message: its two MIME header lines (the SMTP client

@@ -65,6 +65,7 @@ std::string TkvPOP3Client::ReadOK(const std::string& vCommand) {
     const std::string line = ReadLine();
     kvLogs::WriteLn(lglInfo, "=> " + line);
     if (Pop3StartsWith(line, "+OK")) return rtl::Trim(line.substr(3));
+    if (Pop3StartsWith(line, "-ERR")) throw EkvPOP3Refused("POP3 Client: " + vCommand + ": " + line);
     throw EkvPOP3Error("POP3 Client: " + vCommand + ": " + (line.empty() ? std::string("no answer") : line));
 }
 

@@ -44,6 +44,13 @@ public:
     using Exception::Exception;
     const char* ClassName() const noexcept override { return "EkvPOP3Error"; }
 };
+// The server answered a command with "-ERR": it refused that command alone,
+// the session goes on (a refused RETR leaves the other messages readable).
+class EkvPOP3Refused : public EkvPOP3Error {
+public:
+    using EkvPOP3Error::EkvPOP3Error;
+    const char* ClassName() const noexcept override { return "EkvPOP3Refused"; }
+};
 
 class TkvPOP3Client {
 public:
@@ -84,7 +91,8 @@ public:
 private:
     std::string ReadLine();
     void SendCommand(const std::string& vLine, bool vSecret = false);
-    // "+OK ..." answers the text after "+OK"; "-ERR ..." raises.
+    // "+OK ..." answers the text after "+OK"; "-ERR ..." raises EkvPOP3Refused,
+    // any other line EkvPOP3Error.
     std::string ReadOK(const std::string& vCommand);
     std::vector<std::string> ReadMultiLine();
 

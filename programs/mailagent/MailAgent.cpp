@@ -94,11 +94,13 @@ std::string MaAddressList(const std::string& vText) {
     return rtl::Trim(vText);
 }
 
-// An attachment row of a received message: its name, caption, extension and bytes.
+// An attachment row of a received message: its name, caption and extension
+// as their columns take them, the file name it is stored under and its bytes.
 struct TMaStored {
     std::string Name;
     std::string Caption;
     std::string Extension;
+    std::string FileName;
     const std::string* Bytes = nullptr;
 };
 
@@ -125,6 +127,9 @@ constexpr const char* MaInsertAttachments =
 
 // A message as the server gave it and as read.
 struct TMaFetched {
+    // Why the server did not give it, or it could not be read: the session
+    // goes on, the message stays on the server (nothing else is set).
+    std::string Error;
     std::string Bytes;
     TkvMIMEMessage Message;
     // With the firm's own large objects: its attachment rows' arrays
@@ -132,32 +137,35 @@ struct TMaFetched {
     std::string Names, Captions, Sizes, Extensions, Contents;
 };
 
+// A sender's text up to its first zero character, as a text parameter
+// carries it (the array builder refuses the zero), and cut to the column's
+// length.
+std::string MaColumnText(const std::string& vText, size_t vLength) {
+    return MaCut(vText.substr(0, vText.find('\0')), vLength);
+}
+
 // The attachment rows of a message: the message itself as it came, then its
 // attachment parts (their bytes in vMessage).
 std::vector<TMaStored> MaStoredRows(const TMaFetched& vMessage) {
-    std::vector<TMaStored> rows{{"email", "", ".msg", &vMessage.Bytes}};
+    std::vector<TMaStored> rows{{"email", "", ".msg", "email.msg", &vMessage.Bytes}};
     for (const TkvMIMEPart& part : vMessage.Message.Parts) {
         if (!part.IsAttachment()) continue;
         const std::string file = MaBaseName(part.FileName);
         const std::string stem = MaStem(file);
-        rows.push_back({part.ContentID.empty() ? stem : part.ContentID, stem, MaExtension(file), &part.Content});
+        const std::string name = part.ContentID.empty() ? stem : part.ContentID;
+        rows.push_back({MaColumnText(name, MaDocNameLength), MaColumnText(stem, MaDocNameLength),
+                        MaColumnText(MaExtension(file), MaExtensionLength), name + MaExtension(file), &part.Content});
     }
     return rows;
-}
-
-// A sender's text up to its first zero character, as a text parameter
-// carries it (the array builder refuses the zero).
-std::string MaParamText(const std::string& vText) {
-    return vText.substr(0, vText.find('\0'));
 }
 
 void MaFillArrays(TMaFetched& vMessage) {
     TprmDBArrayText names, captions, sizes, extensions, contents;
     for (const TMaStored& row : MaStoredRows(vMessage)) {
-        names.Text(MaParamText(MaCut(row.Name, MaDocNameLength)));
-        captions.Text(MaParamText(MaCut(row.Caption, MaDocNameLength)));
+        names.Text(row.Name);
+        captions.Text(row.Caption);
         sizes.Int(static_cast<Int64>(row.Bytes->size()));
-        extensions.Text(MaParamText(MaCut(row.Extension, MaExtensionLength)));
+        extensions.Text(row.Extension);
         // An empty part is an empty object, not none.
         contents.Text(kvBase64::Base64Encode(*row.Bytes), aetEmpty);
     }
@@ -171,10 +179,12 @@ void MaFillArrays(TMaFetched& vMessage) {
 // Retrieves and reads the new messages in list order on a thread of its own,
 // a few ahead of the one being stored, so that the storing never waits for
 // the server's answer or the reading: at most MaAheadCount messages and,
-// beyond the first, MaAheadBytes bytes wait. A failure comes out of Next
-// after the messages retrieved before it; nothing more is asked of the
-// server after it, or after the fetcher is freed (which waits for the
-// answer asked for last).
+// beyond the first, MaAheadBytes bytes wait. A message the server refuses
+// ("-ERR") or that cannot be read comes in its turn with its Error, and the
+// next ones follow. A failure of the session comes out of Next after the
+// messages retrieved before it; nothing more is asked of the server after
+// it, or after the fetcher is freed (which waits for the answer asked for
+// last).
 constexpr size_t MaAheadCount = 16;
 constexpr size_t MaAheadBytes = 4u << 20;
 
@@ -223,9 +233,20 @@ private:
                     if (FStopped) break;
                 }
                 TMaFetched message;
-                message.Bytes = FClient.Retrieve(item.Number);
-                message.Message = kvMIMEMessage::Parse(message.Bytes);
-                if (FArrays) MaFillArrays(message);
+                try {
+                    message.Bytes = FClient.Retrieve(item.Number);
+                } catch (const EkvPOP3Refused& error) {
+                    message.Error = error.what();
+                }
+                if (message.Error.empty()) {
+                    try {
+                        message.Message = kvMIMEMessage::Parse(message.Bytes);
+                        if (FArrays) MaFillArrays(message);
+                    } catch (const std::exception& error) {
+                        message = {};
+                        message.Error = std::string("the message cannot be read: ") + error.what();
+                    }
+                }
                 {
                     const std::lock_guard lock(FLock);
                     FReadyBytes += message.Bytes.size();
@@ -264,6 +285,89 @@ struct TQueuedEmail {
     std::string Subject;
     std::string Body;
 };
+
+// Stores a received message, all or nothing, in a transaction level of its
+// own on vTransaction: its document by vCommand (prepared with its attachment
+// rows when the firm keeps large objects, vLargeObjects), else its attachment
+// rows one by one, their bytes in vHoster's store. Raises what refused it.
+void MaStoreMessage(TkvcSQLTransaction& vTransaction, TkvcSQLCommand& vCommand, TvqeHoster& vHoster,
+                    const TMaFetched& vFetched, const std::string& vUID, Integer vAccount, Integer vKind,
+                    bool vLargeObjects) {
+    const TkvMIMEMessage& message = vFetched.Message;
+    std::string html, plain;
+    Integer attachments = 0;
+    for (const TkvMIMEPart& part : message.Parts) {
+        if (part.IsAttachment())
+            ++attachments;
+        else if (part.ContentType == "text/html")
+            html += part.Content;
+        else
+            plain += part.Content;
+    }
+    const std::vector<TMaStored> stored = MaStoredRows(vFetched);
+    const std::string subject = message.Header("Subject");
+    prmDB::TRExecute(
+        vTransaction,
+        [&](TkvcSQLTransaction& Transaction) {
+            kvFields::WriteAsString(vCommand.Param("Name"), MaCut(subject, MaDocNameLength));
+            kvFields::WriteAsInteger(vCommand.Param("Kind"), vKind);
+            kvFields::WriteAsInteger(vCommand.Param("Account"), vAccount);
+            kvFields::WriteAsString(vCommand.Param("Address"), message.Header("From"));
+            kvFields::WriteAsString(vCommand.Param("Sender"), message.Header("Sender"));
+            kvFields::WriteAsString(vCommand.Param("References"), message.Header("References"));
+            kvFields::WriteAsString(vCommand.Param("InReplyTo"), message.Header("In-Reply-To"));
+            kvFields::WriteAsString(vCommand.Param("Subject"), subject);
+            kvFields::WriteAsDateTime(vCommand.Param("Date"), MaMessageDate(message.Header("Date")));
+            kvFields::WriteAsString(vCommand.Param("BCC"), MaAddressList(message.Header("Bcc")));
+            kvFields::WriteAsString(vCommand.Param("CC"), MaAddressList(message.Header("Cc")));
+            kvFields::WriteAsString(vCommand.Param("Body"), html.empty() ? plain : html);
+            kvFields::WriteAsString(vCommand.Param("MsgID"), message.Header("Message-ID"));
+            kvFields::WriteAsString(vCommand.Param("UID"), vUID);
+            kvFields::WriteAsInteger(vCommand.Param("AttCount"), attachments);
+            if (vLargeObjects) {
+                kvFields::WriteAsInteger(vCommand.Param("AttKind"), vKind);
+                kvFields::WriteAsString(vCommand.Param("Names"), vFetched.Names);
+                kvFields::WriteAsString(vCommand.Param("Captions"), vFetched.Captions);
+                kvFields::WriteAsString(vCommand.Param("Sizes"), vFetched.Sizes);
+                kvFields::WriteAsString(vCommand.Param("Extensions"), vFetched.Extensions);
+                kvFields::WriteAsString(vCommand.Param("Contents"), vFetched.Contents);
+            }
+            // The document's id, once for each attachment row with the large objects.
+            size_t rows = 0;
+            Int64 id = 0;
+            for (bool row = vCommand.Execute(true) && !vCommand.Done(); row;
+                 row = vCommand.Next() && !vCommand.Done()) {
+                const Int64 read = kvFields::ReadAsInt64(vCommand.Fields()->Items(0));
+                id = rows++ == 0 || read == id ? read : 0;
+            }
+            if (id == 0 || (vLargeObjects && rows != stored.size()))
+                throw Exception("Cannot store the message \"" + vUID + "\": no document was made");
+            if (vLargeObjects) return;
+            for (const TMaStored& row : stored) {
+                TMemoryStream content;
+                if (!row.Bytes->empty())
+                    content.WriteBuffer(row.Bytes->data(), static_cast<Int64>(row.Bytes->size()));
+                content.SetPosition(0);
+                const std::unique_ptr<THosterData> data = vHoster.CreateData(Transaction, content, {});
+                data->SetName(row.FileName);
+                if (!data->Upload())
+                    throw Exception("Cannot store the attachment \"" + row.FileName + "\": " + data->LastError());
+                std::unique_ptr<TkvcSQLCommand> insert = Transaction.CreateCommand(
+                    "insert into \"Attachments\" (\"AttGuid\", \"AttRefMuniment\", \"AttRefID\", \"AttRefNumber\", "
+                    "\"AttName\", \"AttCaption\", \"AttSize\", \"AttExtension\", \"AttType\", \"AttOID\") values "
+                    "('Documents', ?Kind, ?ID, 0, ?Name, ?Caption, ?Size, ?Extension, 0, ?OID)");
+                kvFields::WriteAsInteger(insert->Param("Kind"), vKind);
+                kvFields::WriteAsInt64(insert->Param("ID"), id);
+                kvFields::WriteAsString(insert->Param("Name"), row.Name);
+                kvFields::WriteAsString(insert->Param("Caption"), row.Caption);
+                kvFields::WriteAsInt64(insert->Param("Size"), static_cast<Int64>(row.Bytes->size()));
+                kvFields::WriteAsString(insert->Param("Extension"), row.Extension);
+                kvFields::WriteAsString(insert->Param("OID"), data->Reference());
+                (void)insert->Execute(false);
+            }
+        },
+        false);
+}
 
 } // namespace
 
@@ -506,83 +610,18 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
     TMaFetcher fetcher(client, fresh, largeObjects);
     TMaFetched fetched;
     for (const TkvPOP3Item& item : fresh) {
+        // A failure of the session ends the receive here: no later message can be read.
         if (!fetcher.Next(fetched)) break;
-        const TkvMIMEMessage& message = fetched.Message;
-        std::string html, plain;
-        Integer attachments = 0;
-        for (const TkvMIMEPart& part : message.Parts) {
-            if (part.IsAttachment())
-                ++attachments;
-            else if (part.ContentType == "text/html")
-                html += part.Content;
-            else
-                plain += part.Content;
+        // A message that cannot be stored is set aside: its transaction rolled
+        // back, it stays on the server for the next pass, the next one follows.
+        try {
+            if (!fetched.Error.empty()) throw Exception(fetched.Error);
+            MaStoreMessage(*FTransaction, *command, *hoster, fetched, item.UID, vAccount.ID, vKind, largeObjects);
+        } catch (const std::exception& error) {
+            // Without the database no message can be stored.
+            if (!FDB->TestConnected()) throw;
+            Log(vAccount.Email + ": the message \"" + item.UID + "\" is left on the server: " + error.what());
         }
-        const std::vector<TMaStored> stored = MaStoredRows(fetched);
-        const std::string subject = message.Header("Subject");
-        prmDB::TRExecute(
-            *FTransaction,
-            [&](TkvcSQLTransaction& Transaction) {
-                kvFields::WriteAsString(command->Param("Name"), MaCut(subject, MaDocNameLength));
-                kvFields::WriteAsInteger(command->Param("Kind"), vKind);
-                kvFields::WriteAsInteger(command->Param("Account"), vAccount.ID);
-                kvFields::WriteAsString(command->Param("Address"), message.Header("From"));
-                kvFields::WriteAsString(command->Param("Sender"), message.Header("Sender"));
-                kvFields::WriteAsString(command->Param("References"), message.Header("References"));
-                kvFields::WriteAsString(command->Param("InReplyTo"), message.Header("In-Reply-To"));
-                kvFields::WriteAsString(command->Param("Subject"), subject);
-                kvFields::WriteAsDateTime(command->Param("Date"), MaMessageDate(message.Header("Date")));
-                kvFields::WriteAsString(command->Param("BCC"), MaAddressList(message.Header("Bcc")));
-                kvFields::WriteAsString(command->Param("CC"), MaAddressList(message.Header("Cc")));
-                kvFields::WriteAsString(command->Param("Body"), html.empty() ? plain : html);
-                kvFields::WriteAsString(command->Param("MsgID"), message.Header("Message-ID"));
-                kvFields::WriteAsString(command->Param("UID"), item.UID);
-                kvFields::WriteAsInteger(command->Param("AttCount"), attachments);
-                if (largeObjects) {
-                    kvFields::WriteAsInteger(command->Param("AttKind"), vKind);
-                    kvFields::WriteAsString(command->Param("Names"), fetched.Names);
-                    kvFields::WriteAsString(command->Param("Captions"), fetched.Captions);
-                    kvFields::WriteAsString(command->Param("Sizes"), fetched.Sizes);
-                    kvFields::WriteAsString(command->Param("Extensions"), fetched.Extensions);
-                    kvFields::WriteAsString(command->Param("Contents"), fetched.Contents);
-                }
-                // The document's id, once for each attachment row with the large objects.
-                size_t rows = 0;
-                Int64 id = 0;
-                for (bool row = command->Execute(true) && !command->Done(); row;
-                     row = command->Next() && !command->Done()) {
-                    const Int64 read = kvFields::ReadAsInt64(command->Fields()->Items(0));
-                    id = rows++ == 0 || read == id ? read : 0;
-                }
-                if (id == 0 || (largeObjects && rows != stored.size()))
-                    throw Exception("Cannot store the message \"" + item.UID + "\": no document was made");
-                if (largeObjects) return;
-                for (const TMaStored& row : stored) {
-                    TMemoryStream content;
-                    if (!row.Bytes->empty())
-                        content.WriteBuffer(row.Bytes->data(), static_cast<Int64>(row.Bytes->size()));
-                    content.SetPosition(0);
-                    const std::unique_ptr<THosterData> data = hoster->CreateData(Transaction, content, {});
-                    data->SetName(row.Name + row.Extension);
-                    if (!data->Upload())
-                        throw Exception("Cannot store the attachment \"" + row.Name + row.Extension +
-                                        "\": " + data->LastError());
-                    std::unique_ptr<TkvcSQLCommand> insert = Transaction.CreateCommand(
-                        "insert into \"Attachments\" (\"AttGuid\", \"AttRefMuniment\", \"AttRefID\", "
-                        "\"AttRefNumber\", \"AttName\", \"AttCaption\", \"AttSize\", \"AttExtension\", \"AttType\", "
-                        "\"AttOID\") values ('Documents', ?Kind, ?ID, 0, ?Name, ?Caption, ?Size, ?Extension, 0, "
-                        "?OID)");
-                    kvFields::WriteAsInteger(insert->Param("Kind"), vKind);
-                    kvFields::WriteAsInt64(insert->Param("ID"), id);
-                    kvFields::WriteAsString(insert->Param("Name"), MaCut(row.Name, MaDocNameLength));
-                    kvFields::WriteAsString(insert->Param("Caption"), MaCut(row.Caption, MaDocNameLength));
-                    kvFields::WriteAsInt64(insert->Param("Size"), static_cast<Int64>(row.Bytes->size()));
-                    kvFields::WriteAsString(insert->Param("Extension"), MaCut(row.Extension, MaExtensionLength));
-                    kvFields::WriteAsString(insert->Param("OID"), data->Reference());
-                    (void)insert->Execute(false);
-                }
-            },
-            false);
     }
     Log(rtl::Format("%s<%s> has %d new messages", {vAccount.Name, vAccount.Email, Int64(fresh.size())}));
 }

@@ -12,7 +12,11 @@
 //
 // A received message is known by its unique id (the server's UIDL id; rows
 // stored by earlier versions as "<number> <id>" still match); each message is
-// stored all-or-nothing in a transaction of its own. An outgoing e-mail
+// stored all-or-nothing in a transaction of its own. A message that cannot be
+// stored, or that the server refuses to give, is logged (the account, its id,
+// the reason) and left on the server, and the receive goes on with the next;
+// a failure of the POP3 session or of the database connection ends the
+// account's receive. An outgoing e-mail
 // leaves the queue by its EmlStates row (state 4, true), an SMS by
 // SmsIsSent. Every value reaches SQL bound.
 //

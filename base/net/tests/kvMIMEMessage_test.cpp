@@ -63,6 +63,15 @@ TEST(kvMIMEMessage, ReadsTheFormsSendersWrite) {
          "filename*1=\"name.bin\"\r\n\r\nraw\r\n",
          "",
          {"text/plain|||||hi", "application/octet-stream||attachment|long name.bin||raw\r\n"}},
+        {"bytes that are not UTF-8: one U+FFFD for each bad sequence, an attachment's bytes kept",
+         "Subject: =?UTF-8?B?" + kvBase64::Base64Encode("عرض \xFF") +
+             "?= \xC7\xE1 raw\r\nContent-Type: multipart/mixed; boundary=m\r\n\r\n--m\r\nContent-Type: text/plain; "
+             "charset=utf-8\r\n\r\nنص \xD8 مكسور\r\n--m\r\nContent-Type: text/html; charset=x-unknown\r\n\r\n"
+             "<p>\xE1\x80</p>\r\n--m\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; "
+             "filename*=''%D8%B9%FF.bin\r\nContent-ID: <\xFE@x>\r\n\r\n\xFF\xFE\r\n--m--\r\n",
+         "عرض \uFFFD \uFFFD\uFFFD raw",
+         {"text/plain|utf-8||||نص \uFFFD مكسور", "text/html|x-unknown||||<p>\uFFFD</p>",
+          "application/octet-stream||attachment|ع\uFFFD.bin|<\uFFFD@x>|\xFF\xFE"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -114,7 +123,10 @@ TEST(kvMIMEMessage, Addresses) {
     EXPECT_EQ(kvMIMEMessage::BareAddress(" a@example.org "), "a@example.org");
     const std::string longName(200, 'x');
     EXPECT_EQ(kvMIMEMessage::DecodeWords(kvMIMEMessage::EncodeWords("ع" + longName)), "ع" + longName);
-    EXPECT_EQ(kvMIMEMessage::ToUtf8("\xC7", "x-unknown-charset"), "\xC7") << "an unknown charset keeps the bytes";
+    EXPECT_EQ(kvMIMEMessage::ToUtf8("نص", "x-unknown-charset"), "نص") << "an unknown charset keeps the bytes";
+    EXPECT_EQ(kvMIMEMessage::ToUtf8("\xC7", "x-unknown-charset"), "\uFFFD") << "but only as valid UTF-8";
+    EXPECT_EQ(kvMIMEMessage::ToUtf8("\xC7\xE1", "windows-1256"), "ال");
+    EXPECT_EQ(kvMIMEMessage::ToUtf8("\xE1\x80", "utf-8"), "\uFFFD");
 }
 
 } // namespace

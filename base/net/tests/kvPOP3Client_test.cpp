@@ -14,6 +14,7 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -126,6 +127,7 @@ TEST_F(Pop3ClientTest, AMessagePastItsByteBoundRaisesClosesAndStaysForAClientTha
             (void)client.Retrieve(1);
             FAIL() << "no error";
         } catch (const EkvPOP3Error& error) {
+            EXPECT_EQ(dynamic_cast<const EkvPOP3Refused*>(&error), nullptr) << "no refusal: the session is gone";
             EXPECT_NE(std::string(error.what()).find("RETR 1: the message is larger than 1048576 bytes"),
                       std::string::npos)
                 << error.what();
@@ -136,6 +138,28 @@ TEST_F(Pop3ClientTest, AMessagePastItsByteBoundRaisesClosesAndStaysForAClientTha
     Setup(client, Peer->Port);
     client.Connect();
     EXPECT_EQ(client.Retrieve(1), large) << "the message stays on the server, whole";
+}
+
+TEST_F(Pop3ClientTest, ARetrieveTheServerRefusesRaisesItsAnswerAndTheSessionGoesOn) {
+    const std::string readable = "Subject: =?UTF-8?B?2KvYp9mG2Yo=?=\r\n\r\nالرسالة الثانية\r\n";
+    Peer->Deliver("1.eml", "Subject: one\r\n\r\nfirst\r\n");
+    Peer->Deliver("2.eml", readable);
+    TkvPOP3Client client;
+    Setup(client, Peer->Port);
+    client.Connect();
+    ASSERT_EQ(client.UniqueIDs().size(), 2u);
+    // The server can no longer read the first message's file.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Dir.Path()))
+        if (entry.path().filename().string().starts_with("1.eml"))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::none);
+    try {
+        (void)client.Retrieve(1);
+        FAIL() << "no error";
+    } catch (const EkvPOP3Refused& error) {
+        EXPECT_NE(std::string(error.what()).find("RETR 1: -ERR"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(client.Connected());
+    EXPECT_EQ(client.Retrieve(2), readable);
 }
 
 TEST_F(Pop3ClientTest, ImplicitTLSOnThePOP3SPort) {

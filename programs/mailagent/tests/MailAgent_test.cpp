@@ -436,7 +436,7 @@ void MaUnreadable(const std::filesystem::path& vMail, const std::string& vName, 
                                                                          std::filesystem::perms::owner_write);
 }
 
-TEST_F(TMailAgentTest, AMessageRefusedMidPassByTheDatabaseOrTheServerIsLeftWithTheRestForTheNextPass) {
+TEST_F(TMailAgentTest, AMessageRefusedMidPassByTheDatabaseOrTheServerIsSetAsideAndTheRestAreStored) {
     AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
     ASSERT_NE(LogIn()->LookupEmailMuniment(), 0);
     const std::vector<std::string> subjects{"واحد", "اثنان", "ثلاثة", "أربعة"};
@@ -447,32 +447,111 @@ TEST_F(TMailAgentTest, AMessageRefusedMidPassByTheDatabaseOrTheServerIsLeftWithT
         return Sql("select string_agg(\"EmlSubject\", ',' order by \"EmlDocID\") from \"Emails\"") + " " +
                Sql("select count(*) from \"Attachments\"") + " " + Sql("select count(*) from pg_largeobject_metadata");
     };
-    // The database refuses the second message: the first stays stored, the
-    // rest (some already retrieved) wait, and no object of theirs is left.
+    // The database refuses the second message (some of the messages after
+    // it already retrieved): it is set aside, no object of its is left, the
+    // rest are stored.
     Exec(*Admin, "create function refuse_two() returns trigger as $$ begin if new.\"EmlSubject\" = 'اثنان' then "
                  "raise exception 'not now'; end if; return new; end $$ language plpgsql");
     Exec(*Admin, "create trigger refuse_two before insert on \"Emails\" for each row execute function refuse_two()");
     std::vector<std::string> log = Pass();
     EXPECT_TRUE(HoldsPart(log, "not now")) << ::testing::PrintToString(log);
-    EXPECT_EQ(stored(), "واحد 3 3");
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 4 new messages")) << ::testing::PrintToString(log);
+    EXPECT_EQ(stored(), "واحد,ثلاثة,أربعة 9 9");
     Exec(*Admin, "drop trigger refuse_two on \"Emails\"");
 
-    // The server refuses to give the third: the second is stored, the third and fourth wait.
+    // The server refuses to give the second: the one delivered after it is stored.
     const std::filesystem::path mail = Dir.Path() / "pop3" / "mail";
-    MaUnreadable(mail, "3.eml", true);
+    MaUnreadable(mail, "2.eml", true);
+    Pop3->Deliver("5.eml", MaManyParts("خمسة", {{"ملحق خمسة.pdf", "", 104}, {"x.bin", "", 3000}}));
     log = Pass();
-    EXPECT_TRUE(HoldsPart(log, "RETR 3: -ERR")) << ::testing::PrintToString(log);
-    EXPECT_EQ(stored(), "واحد,اثنان 6 6");
-
-    MaUnreadable(mail, "3.eml", false);
-    log = Pass();
+    EXPECT_TRUE(HoldsPart(log, "RETR 2: -ERR")) << ::testing::PrintToString(log);
     EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 2 new messages")) << ::testing::PrintToString(log);
-    EXPECT_EQ(stored(), "واحد,اثنان,ثلاثة,أربعة 12 12");
+    EXPECT_EQ(stored(), "واحد,ثلاثة,أربعة,خمسة 12 12");
+
+    MaUnreadable(mail, "2.eml", false);
+    log = Pass();
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 1 new messages")) << ::testing::PrintToString(log);
+    EXPECT_EQ(stored(), "واحد,ثلاثة,أربعة,خمسة,اثنان 15 15");
     EXPECT_EQ(
         Sql("select string_agg(\"AttCaption\" || ':' || \"AttSize\", ',' order by \"AttID\") from \"Attachments\" "
             "where \"AttName\" <> 'email'"),
-        "ملحق واحد:100,x:3000,ملحق اثنان:101,x:3000,ملحق ثلاثة:102,x:3000,ملحق أربعة:103,x:3000");
+        "ملحق واحد:100,x:3000,ملحق ثلاثة:102,x:3000,ملحق أربعة:103,x:3000,ملحق خمسة:104,x:3000,ملحق اثنان:101,x:3000");
     EXPECT_TRUE(Holds(Pass(), "مكتب الرياض<riyadh@example.org> has no new messages"));
+}
+
+TEST_F(TMailAgentTest, AMessageTheDatabaseRefusesIsLoggedAndLeftAndTheOthersAreStoredOnce) {
+    const Integer riyadh = AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    TagnAgent* agent = LogIn();
+    ASSERT_NE(agent->LookupEmailMuniment(), 0);
+    const std::vector<std::string> subjects{"الأولى", "الثانية", "الثالثة"};
+    for (size_t i = 0; i < subjects.size(); ++i)
+        Pop3->Deliver(std::to_string(i + 1) + ".eml", MaManyParts(subjects[i], {{"ملف.pdf", "", 10 + i}}));
+    const auto stored = [this] {
+        return Sql("select string_agg(\"EmlSubject\", ',' order by \"EmlDocID\") from \"Emails\" where "
+                   "\"EmlDirection\" = 1") +
+               " " + Sql("select count(*) from \"Attachments\"") + " " +
+               Sql("select count(*) from pg_largeobject_metadata");
+    };
+    Exec(*Admin, "create function refuse_middle() returns trigger as $$ begin if new.\"EmlSubject\" = 'الثانية' "
+                 "then raise exception 'الرسالة مرفوضة'; end if; return new; end $$ language plpgsql");
+    Exec(*Admin,
+         "create trigger refuse_middle before insert on \"Emails\" for each row execute function refuse_middle()");
+    // The account's sending runs after a receive that set a message aside.
+    const Int64 queued = agent->SendEmail(riyadh, "client@example.com", "رد", "<p>رد</p>", "", 0, 0, 0);
+    const auto leftLines = [](const std::vector<std::string>& vLog) {
+        std::vector<std::string> lines;
+        for (const std::string& line : vLog)
+            if (line.find("is left on the server") != std::string::npos) lines.push_back(line);
+        return lines;
+    };
+    std::vector<std::string> log = Pass();
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 3 new messages")) << ::testing::PrintToString(log);
+    EXPECT_EQ(stored(), "الأولى,الثالثة 4 4");
+    const std::vector<std::string> first = leftLines(log);
+    ASSERT_EQ(first.size(), 1u) << ::testing::PrintToString(log);
+    EXPECT_TRUE(first[0].starts_with("riyadh@example.org: the message \"")) << first[0];
+    EXPECT_NE(first[0].find("الرسالة مرفوضة"), std::string::npos) << first[0];
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> Send 1 messages")) << ::testing::PrintToString(log);
+    EXPECT_EQ(Sql("select coalesce(\"EmlIsSent\", false)::text from \"Emails\" where \"EmlDocID\" = " +
+                  std::to_string(queued)),
+              "true");
+
+    // Still refused: tried again alone, nothing stored twice.
+    log = Pass();
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 1 new messages")) << ::testing::PrintToString(log);
+    EXPECT_EQ(leftLines(log), first);
+    EXPECT_EQ(stored(), "الأولى,الثالثة 4 4");
+
+    Exec(*Admin, "drop trigger refuse_middle on \"Emails\"");
+    log = Pass();
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 1 new messages")) << ::testing::PrintToString(log);
+    EXPECT_TRUE(leftLines(log).empty()) << ::testing::PrintToString(log);
+    EXPECT_EQ(stored(), "الأولى,الثالثة,الثانية 6 6");
+    EXPECT_EQ(Sql("select count(distinct \"EmlMsgUID\") || ' ' || count(*) from \"Emails\" where \"EmlDirection\" = 1"),
+              "3 3");
+    // The line named the message by the id it is now stored under.
+    EXPECT_EQ(first[0].substr(0, first[0].find("\" is left")),
+              "riyadh@example.org: the message \"" +
+                  Sql("select \"EmlMsgUID\" from \"Emails\" where \"EmlSubject\" = 'الثانية'"));
+    EXPECT_TRUE(Holds(Pass(), "مكتب الرياض<riyadh@example.org> has no new messages"));
+}
+
+TEST_F(TMailAgentTest, BytesThatAreNotUtf8AreStoredAsReplacementCharacters) {
+    AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    ASSERT_NE(LogIn()->LookupEmailMuniment(), 0);
+    // A sender's raw 8-bit header bytes of another charset, and a body that
+    // says UTF-8 but is not all of it, beside valid Arabic.
+    Pop3->Deliver("1.eml", "From: \xC7\xE1 <sender@example.com>\r\nSubject: عرض \xC7\xE1\xDA\xD1\xD6 سعر\r\n"
+                           "Content-Type: text/plain; charset=utf-8\r\n\r\nنص \xFF صحيح \xE1\x80\r\n");
+    Pop3->Deliver("2.eml", "Subject: =?UTF-8?B?" + kvBase64::Base64Encode("ملف \xD8") +
+                               "?=\r\nContent-Type: text/html; charset=x-no-such-charset\r\n\r\n<p>\xC7</p>\r\n");
+    const std::vector<std::string> log = Pass();
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 2 new messages")) << ::testing::PrintToString(log);
+    EXPECT_FALSE(HoldsPart(log, "is left on the server")) << ::testing::PrintToString(log);
+    EXPECT_EQ(Sql("select string_agg(\"DocName\" || '|' || \"EmlSubject\" || '|' || coalesce(\"EmlAddress\", '') || "
+                  "'|' || \"EmlBody\", ' # ' order by \"DocID\") from \"viewEmails\""),
+              "عرض \uFFFD\uFFFD\uFFFD\uFFFD\uFFFD سعر|عرض \uFFFD\uFFFD\uFFFD\uFFFD\uFFFD سعر|\uFFFD\uFFFD "
+              "<sender@example.com>|نص \uFFFD صحيح \uFFFD\r\n # ملف \uFFFD|ملف \uFFFD||<p>\uFFFD</p>\r\n");
 }
 
 // --- sending ---------------------------------------------------------------------------------
