@@ -39,14 +39,15 @@ inline void InsertSaleBasics(const std::string& vFirm) {
 // The reference data of the bill reports' benchmarks, through vRun (one
 // statement of psql on the firm): the sale bill kind 32, 500 customers
 // 1001-1500 of long Arabic names, the warehouses 101 and 102, the riyal and
-// the dollar at 3.75.
+// the dollar at 3.75 (a warehouse or currency there already, as
+// InsertSaleBasics makes them, is kept).
 template <class TRun> void InsertBillReportBasics(const TRun& vRun) {
     vRun("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
          "\"MunCategory\") values (32, 'فاتورة مبيعات', 'SaleBill', false, 0, '')");
     vRun("insert into \"Accounts\" (\"ElmID\", \"ElmName\") select 1000 + a, 'عميل رقم ' || a || ' للتجارة "
          "والمقاولات' from generate_series(1, 500) a");
     vRun("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي'), (102, 'مستودع "
-         "الفرع')");
+         "الفرع') on conflict do nothing");
     vRun("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1), (2, 'دولار', "
          "3.75) on conflict do nothing");
 }

@@ -55,10 +55,7 @@ void Fill() {
         const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
         const std::string documents = std::to_string(kDocuments);
         benchStock::InsertSaleBasics(firm);
-        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-            "\"MunCategory\") values (32, 'فاتورة مبيعات', 'SaleBill', false, 0, '')");
-        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") select 1000 + a, 'عميل رقم ' || a || ' للتجارة "
-            "والمقاولات' from generate_series(1, 500) a");
+        benchStock::InsertBillReportBasics(run);
         run("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\", "
             "\"JurElmDebit\", \"JurElmCredit\") select 7000000000 + b, 32, 5000000000 + b, date '2024-01-01' + (b - "
             "1) / 1000, b, 100 + b % 900, case b % 3 when 0 then 100 + b % 900 else 0 end from generate_series(1, " +
