@@ -145,8 +145,9 @@ void TstcMunimentForm::DoLoadID(Int64 vID) {
 void TstcMunimentForm::DoExecuteDBAction(TprmDBAction Action, TprmDBState OldState) {
     TvqaMunimentForm::DoExecuteDBAction(Action, OldState);
     // A post that ends browsing has queued the read back of the saved
-    // document after the links of its new state.
-    if (Action == pdaPost && DBState() == dbsBrowse) FPaymentsOnReadBack = true;
+    // document after the links of its new state; one that ends otherwise
+    // reads nothing back.
+    if (Action == pdaPost) FPaymentsOnReadBack = DBState() == dbsBrowse;
 }
 
 void TstcMunimentForm::DoAcceptDBAction(TprmDBAction Action, bool& Accept) {
@@ -185,6 +186,8 @@ void TstcMunimentForm::DoPostError(const std::exception& E) {
     if (DBState() == dbsNew) SetJournal(FJournalBeforePost);
     FPrintPayID = 0;
     FPrintPayMun = 0;
+    // No read back follows a refused save.
+    FPaymentsOnReadBack = false;
 }
 
 void TstcMunimentForm::DoWriteData(Int64 vID, TkvcSQLCommand& Command, bool First, TkvcSQLTransaction* vTransaction) {
@@ -270,8 +273,10 @@ void TstcMunimentForm::DoBuildLinks(TprmDBState State) {
 
 void TstcMunimentForm::LoadJurPayments(TprmDBState State) {
     FJurPayments.clear();
+    // Only the links built right after the post leave them to its read back.
+    const bool onReadBack = std::exchange(FPaymentsOnReadBack, false);
     TAccAgent* agent = AccAgent();
-    if (State == dbsBrowse && !FPaymentsOnReadBack && agent != nullptr && Journal() != 0)
+    if (State == dbsBrowse && !onReadBack && agent != nullptr && Journal() != 0)
         FJurPayments = vqaClasses::EnumJurPayments(*agent, Journal());
 }
 

@@ -275,7 +275,9 @@ private:
     std::unique_ptr<TPopupMenu> FReportPopupMenu;
     TDataKeyArray FJurPayments;
     // A post queued the saved document's read back, which reads its
-    // payments: the links built before it leave them unread.
+    // payments: the links built before it leave them unread. Taken by the
+    // first links built after the post; a post that reads nothing back
+    // (refused, or ending in another state) leaves it clear.
     bool FPaymentsOnReadBack = false;
     std::unique_ptr<TManagedParams> FPluginParams;
     // The journal the document had before the running save.

@@ -655,6 +655,53 @@ TEST_F(TstcDBFormsTest, TheInternalPaymentIsWrittenInTheSaveAndPrintedAfterTheCo
     EXPECT_EQ(again->JurPayments()[0].Tag, form->JurPayments()[0].Tag);
 }
 
+// A refused save of a paid bill, then the bill read back as it is stored:
+// its payments are listed again, and after a save that goes through too.
+TEST_F(TstcDBFormsTest, APaidBillReadBackAfterARefusedSaveListsItsPayments) {
+    TstcBaseBillMuniment* kind = Kind(stctest::bgSale);
+    kind->SetCashPayMuniment(13);
+    kind->SetInternalPay(true);
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    const std::string payment =
+        Sql("select \"PayID\" from \"Payments\" where \"PayRefID\" = " + std::to_string(bill));
+    ASSERT_EQ(form->JurPayments().size(), 1u);
+    Run("create function bf_refuse_edit() returns trigger language plpgsql as $$ begin raise exception "
+        "'الفاتورة مقفلة للتعديل'; end $$");
+    Run("create trigger bf_refuse_edit before update on \"Bills\" for each row execute function bf_refuse_edit()");
+    const auto listed = [&] {
+        std::string text;
+        for (const TDataKeyArrayRec& pay : form->JurPayments())
+            text += (text.empty() ? "" : " ") + std::to_string(pay.Tag) + ":" + std::to_string(pay.Data);
+        return text;
+    };
+    for (int refused = 0; refused < 2; ++refused) {
+        SCOPED_TRACE(refused);
+        form->Edit();
+        prmdbformtest::Drain();
+        ASSERT_EQ(form->DBState(), dbsEdit);
+        Type(*form->Grid, form->Grid->QntCol, 0, "3");
+        prmdbformtest::Drain();
+        const std::string refusal = Refusal(*form);
+        EXPECT_NE(refusal.find("الفاتورة مقفلة للتعديل"), std::string::npos) << refusal;
+        ASSERT_EQ(form->DBState(), dbsEdit);
+        ASSERT_TRUE(form->Cancel());
+        prmdbformtest::Drain();
+        ASSERT_EQ(form->DBState(), dbsBrowse);
+        EXPECT_EQ(form->ID(), bill);
+        EXPECT_EQ(listed(), payment + ":13") << "read with the bill read back";
+    }
+    Run("drop trigger bf_refuse_edit on \"Bills\"");
+    form->Edit();
+    prmdbformtest::Drain();
+    Type(*form->Grid, form->Grid->QntCol, 0, "3");
+    prmdbformtest::Drain();
+    ASSERT_EQ(Post(*form), bill) << Joined(Messages->Shown);
+    EXPECT_EQ(listed(), payment + ":13") << "read once with the saved bill read back";
+}
+
 // A sale paid in the bill takes its cash into the payment kind's moving
 // account, else the user's cash box, else the cash account on the bill
 // kind's accounts page: on a new firm, whose kinds start with their accounts
