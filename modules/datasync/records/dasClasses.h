@@ -233,6 +233,12 @@ public:
     TtrvPoses BuildtrvPoses() const;
     // With vRootsOnly the sub-points (a parent other than 0) stay without Hit.
     TVqePoses BuildVqePoses(bool vRootsOnly = false) const;
+    // The statement BuildVqePoses reads (with the table's largest id), for a
+    // caller that runs it on a connection of its own; the points from the
+    // rows of a command of it (run already, or run here), made and resolved
+    // on the calling thread.
+    static std::string VqePosesSQL(bool vRootsOnly = false);
+    TVqePoses BuildVqePoses(TkvcSQLCommand& vRows) const;
     TaldPoses BuildaldPoses() const;
     TcasPoses BuildcasPoses() const;
     // The POS payment kinds at their ids: Data the accounting payment kind's

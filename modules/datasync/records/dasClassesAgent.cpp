@@ -61,34 +61,44 @@ std::unique_ptr<TkvcSQLCommand> Query(const TdasAgent& vAgent, const std::string
     return command;
 }
 
-// An array of every row of the point table at its id (Rec::Create of the
-// row into Data, then vResolve on the element).
+// The rows of a point table's statement vSQL with the table's largest id,
+// which sizes the array, in one statement.
+std::string PointsSQL(std::string_view vTable, const std::string& vIDField, const std::string& vSQL) {
+    return "select q.*, (select max(\"" + vIDField + "\") from \"" + std::string(vTable) +
+           "\") as \"dasMaxID\" from (" + vSQL + ") q";
+}
+
+// An array of every row of the point table at its id from the rows of its
+// PointsSQL (Rec::Create of the row into Data, then vResolve on the
+// element); without a row the array is sized by the table alone.
 template <typename TInfo, typename F>
 std::vector<TInfo> BuildPoints(const TdasAgent& vAgent, std::string_view vTable, const std::string& vIDField,
-                               const std::string& vSQL, F vResolve) {
-    // The rows come with the table's largest id, which sizes the array, in
-    // one statement; without a row the array is sized by the table alone.
-    std::unique_ptr<TkvcSQLCommand> command =
-        Query(vAgent, "select q.*, (select max(\"" + vIDField + "\") from \"" + std::string(vTable) +
-                          "\") as \"dasMaxID\" from (" + vSQL + ") q");
+                               TkvcSQLCommand& vRows, F vResolve) {
     std::vector<TInfo> points;
     bool sized = false;
-    while (command->Fetch()) {
+    while (vRows.Fetch()) {
         if (!sized) {
-            const Int64 maxID = kvFields::ReadAsInt64(command->Field("dasMaxID"));
+            const Int64 maxID = kvFields::ReadAsInt64(vRows.Field("dasMaxID"));
             points.resize(static_cast<size_t>(std::max<Int64>(maxID, 0) + 1));
             sized = true;
         }
-        TInfo* point = ElementOf(points, kvFields::ReadAsInt64(command->Field(vIDField)), vTable);
+        TInfo* point = ElementOf(points, kvFields::ReadAsInt64(vRows.Field(vIDField)), vTable);
         if (point == nullptr) continue;
-        point->Data = decltype(point->Data)::Create(*command);
-        vResolve(*point, *command);
+        point->Data = decltype(point->Data)::Create(vRows);
+        vResolve(*point, vRows);
         point->Hit = true;
     }
     if (!sized)
         points.resize(
             static_cast<size_t>(std::max<Int64>(vAgent.Session()->MaxID(std::string(vTable), vIDField), 0) + 1));
     return points;
+}
+
+template <typename TInfo, typename F>
+std::vector<TInfo> BuildPoints(const TdasAgent& vAgent, std::string_view vTable, const std::string& vIDField,
+                               const std::string& vSQL, F vResolve) {
+    std::unique_ptr<TkvcSQLCommand> command = Query(vAgent, PointsSQL(vTable, vIDField, vSQL));
+    return BuildPoints<TInfo>(vAgent, vTable, vIDField, *command, vResolve);
 }
 
 Currency MoneyOf(const TkvcSQLCommand& vCommand, std::string_view vName) {
@@ -104,6 +114,21 @@ Integer IntegerOf(const TkvcSQLCommand& vCommand, std::string_view vName) {
 std::string TextOf(const TkvcSQLCommand& vCommand, std::string_view vName) {
     const TkvcField* field = vCommand.Field(vName);
     return field == nullptr || field->GetIsNull() ? std::string() : field->GetAsString();
+}
+
+// A point's e-invoice agent and kinds from its row.
+void ResolveVqePoint(TVqePosesInfo& vPoint, const TkvcSQLCommand& vRow) {
+    vPoint.EnvgGuid = TextOf(vRow, "EnvgGuid");
+    vPoint.EnvgName = TextOf(vRow, "EnvgName");
+    vPoint.EnvgTaxNumber = TextOf(vRow, "EnvgTaxNumber");
+    vPoint.munSale = BillKind(vPoint.Data.SaleMuniment);
+    vPoint.munDeliver = BillKind(vPoint.Data.DeliverMuniment);
+    vPoint.munRetSale = BillKind(vPoint.Data.RetSaleMuniment);
+    vPoint.munBuy = BillKind(vPoint.Data.BuyMuniment);
+    vPoint.munRetBuy = BillKind(vPoint.Data.RetBuyMuniment);
+    vPoint.munPay = PayKind(vPoint.Data.PayMuniment);
+    vPoint.munReceipt = PayKind(vPoint.Data.ReceiptMuniment);
+    vPoint.munOffers = PayKind(vPoint.Data.OffersMuniment);
 }
 
 // The summary sized to the largest point id + 1; element 0 gets the totals
@@ -228,24 +253,20 @@ TtrvPoses TdasAgent::BuildtrvPoses() const {
                                       });
 }
 
+std::string TdasAgent::VqePosesSQL(bool vRootsOnly) {
+    return PointsSQL(dasConsts::tblVqePoses, "VqposID",
+                     "select p.*, e.\"EnvgGuid\", e.\"EnvgName\", e.\"EnvgTaxNumber\" from \"VqePoses\" p left join "
+                     "\"viewEinvAgents\" e on e.\"EnvgUUID\" = p.\"VqposEinvAgent\"" +
+                         std::string(vRootsOnly ? " where coalesce(p.\"VqposParent\", 0) = 0" : ""));
+}
+
 TVqePoses TdasAgent::BuildVqePoses(bool vRootsOnly) const {
-    const std::string sql = "select p.*, e.\"EnvgGuid\", e.\"EnvgName\", e.\"EnvgTaxNumber\" from \"VqePoses\" p "
-                            "left join \"viewEinvAgents\" e on e.\"EnvgUUID\" = p.\"VqposEinvAgent\"" +
-                            std::string(vRootsOnly ? " where coalesce(p.\"VqposParent\", 0) = 0" : "");
-    return BuildPoints<TVqePosesInfo>(*this, dasConsts::tblVqePoses, "VqposID", sql,
-                                      [](TVqePosesInfo& vPoint, const TkvcSQLCommand& vRow) {
-                                          vPoint.EnvgGuid = TextOf(vRow, "EnvgGuid");
-                                          vPoint.EnvgName = TextOf(vRow, "EnvgName");
-                                          vPoint.EnvgTaxNumber = TextOf(vRow, "EnvgTaxNumber");
-                                          vPoint.munSale = BillKind(vPoint.Data.SaleMuniment);
-                                          vPoint.munDeliver = BillKind(vPoint.Data.DeliverMuniment);
-                                          vPoint.munRetSale = BillKind(vPoint.Data.RetSaleMuniment);
-                                          vPoint.munBuy = BillKind(vPoint.Data.BuyMuniment);
-                                          vPoint.munRetBuy = BillKind(vPoint.Data.RetBuyMuniment);
-                                          vPoint.munPay = PayKind(vPoint.Data.PayMuniment);
-                                          vPoint.munReceipt = PayKind(vPoint.Data.ReceiptMuniment);
-                                          vPoint.munOffers = PayKind(vPoint.Data.OffersMuniment);
-                                      });
+    std::unique_ptr<TkvcSQLCommand> command = Query(*this, VqePosesSQL(vRootsOnly));
+    return BuildVqePoses(*command);
+}
+
+TVqePoses TdasAgent::BuildVqePoses(TkvcSQLCommand& vRows) const {
+    return BuildPoints<TVqePosesInfo>(*this, dasConsts::tblVqePoses, "VqposID", vRows, ResolveVqePoint);
 }
 
 TaldPoses TdasAgent::BuildaldPoses() const {

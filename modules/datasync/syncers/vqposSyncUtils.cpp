@@ -46,6 +46,8 @@ constexpr uint32_t PingTimeOutMS = 1850;
 // an open point transaction and its day's rows in memory until its turn).
 constexpr size_t ReadAheadPoints = 4;
 constexpr const char* DataServerDefaultPort = "979";
+// The material classes' one row with their taxes (TMatClassesItems::Reload's).
+constexpr const char* sMatClassesSQL = "select * from \"viewMatClasses\"";
 
 // ---- the probe ----------------------------------------------------------------------------------
 
@@ -407,13 +409,106 @@ TdasAgent& OpenAgent() {
 }
 } // namespace
 
+// The posting pass's settings read on a further connection of the session:
+// the points' statement (unless the points were read) and the material
+// classes'. The thread ends before the commands, the commands before their
+// transaction and connection.
+struct TvqposSettingsAside {
+    std::unique_ptr<TkvcSQLConnection> Connection;
+    std::unique_ptr<TkvcSQLTransaction> Transaction;
+    std::unique_ptr<TkvcSQLCommand> Points;
+    std::unique_ptr<TkvcSQLCommand> Classes;
+    std::future<void> Run;
+    bool Failed = false;
+    ~TvqposSettingsAside() {
+        if (Run.valid()) Run.wait();
+    }
+    // Waits for the read; false (logged once) when it failed.
+    bool Done() {
+        if (Run.valid()) {
+            try {
+                Run.get();
+            } catch (const std::exception& E) {
+                Failed = true;
+                prmClasses::LogWriteln("The posting reads its settings on the session's connection: %s",
+                                       {std::string(E.what())});
+            }
+        }
+        return !Failed;
+    }
+};
+
 TvqposSyncer::TvqposSyncer() : FAgent(OpenAgent()) {
     FIsControlKey = osDesktop::Desktop().IsKeyDown(VK_CONTROL);
-    FvqposPoses = FAgent.BuildVqePoses();
     if (TAccAgent* accounting = vqaClasses::AccAgent()) FBaseCur = accounting->BaseCur().ID;
 }
 
 TvqposSyncer::~TvqposSyncer() = default;
+
+void TvqposSyncer::ReadSettingsAside() {
+    if (FSettingsAside != nullptr) return;
+    TvqeSession* session = FAgent.Session();
+    TkvcSQLConnection* own = session != nullptr ? session->GetDB() : nullptr;
+    // Inside an open transaction only the session's connection sees what it
+    // wrote: the settings are read there.
+    const TkvcSQLTransaction* firm = FAgent.Transaction();
+    if (own == nullptr || !own->Connected() || own->StartCount() > 0 || (firm != nullptr && firm->Active())) return;
+    // Made here, connected on the thread: the session's connection is only
+    // read on this one.
+    std::unique_ptr<TkvcSQLConnection> link = own->Clone(false);
+    if (link == nullptr) return;
+    auto aside = std::make_unique<TvqposSettingsAside>();
+    aside->Connection = std::move(link);
+    aside->Run = std::async(std::launch::async, [read = aside.get(), points = !FPosesRead] {
+        read->Connection->Connect();
+        if (!read->Connection->Connected()) throw Exception("the server refused a further connection");
+        read->Transaction = read->Connection->CreateTransaction();
+        if (points) {
+            read->Points = read->Transaction->CreateCommand(TdasAgent::VqePosesSQL());
+            (void)read->Points->Execute(true);
+        }
+        read->Classes = read->Transaction->CreateCommand(sMatClassesSQL);
+        (void)read->Classes->Execute(true);
+    });
+    FSettingsAside = std::move(aside);
+}
+
+TVqePoses& TvqposSyncer::Points() const {
+    if (FPosesRead) return FvqposPoses;
+    if (FSettingsAside != nullptr && FSettingsAside->Done() && FSettingsAside->Points != nullptr) {
+        FvqposPoses = FAgent.BuildVqePoses(*FSettingsAside->Points);
+        FSettingsAside->Points.reset();
+        FPosesRead = true;
+    }
+    if (!FPosesRead) {
+        FvqposPoses = FAgent.BuildVqePoses();
+        FPosesRead = true;
+    }
+    return FvqposPoses;
+}
+
+std::unique_ptr<TMatClassesItems> TvqposSyncer::TakeMatClasses() {
+    auto classes = std::make_unique<TMatClassesItems>();
+    if (FSettingsAside != nullptr && FSettingsAside->Done() && FSettingsAside->Classes != nullptr) {
+        // The one row of the classes' view, as TMatClassesItems::Reload loads it.
+        const TkvcSQLCommand& row = *FSettingsAside->Classes;
+        if (row.Done())
+            classes->LoadFromText({}, {});
+        else
+            classes->LoadFromText(kvFields::ReadAsString(row.Field("MatTaxes")),
+                                  kvFields::ReadAsString(row.Field("MatClasses")));
+        FSettingsAside->Classes.reset();
+    } else {
+        classes->Reload(*FAgent.Transaction());
+    }
+    return classes;
+}
+
+void TvqposSyncer::EndSettingsAside() {
+    if (FSettingsAside == nullptr) return;
+    (void)Points();
+    FSettingsAside.reset();
+}
 
 const TKeyArray& TvqposSyncer::MatModels() {
     if (!FMatModelsRead)
@@ -451,9 +546,10 @@ Int64 TvqposSyncer::ExecVqpos(const TvqposSyncItems& vItems) {
     // few ahead of the one the firm stages; what they need of the firm (the
     // barcodes, the accounts' settings) is read here first.
     const bool ahead = vItems == TvqposSyncItems{csiData};
+    TVqePoses& points = Points();
     std::vector<size_t> visits;
-    for (size_t id = 0; id < FvqposPoses.size(); ++id) {
-        TVqePosesInfo& point = FvqposPoses[id];
+    for (size_t id = 0; id < points.size(); ++id) {
+        TVqePosesInfo& point = points[id];
         point.SyncItems = vItems;
         if (point.Hit && !point.Data.Suspend && DataAccepted(static_cast<Integer>(id))) visits.push_back(id);
     }
@@ -471,7 +567,7 @@ Int64 TvqposSyncer::ExecVqpos(const TvqposSyncItems& vItems) {
     std::vector<std::unique_ptr<TvqposPointRead>> reads(visits.size());
     std::vector<std::future<void>> readers(visits.size());
     for (size_t i = 0; i < visits.size(); ++i)
-        reads[i] = std::make_unique<TvqposPointRead>(FvqposPoses[visits[i]], session);
+        reads[i] = std::make_unique<TvqposPointRead>(points[visits[i]], session);
     size_t launched = 0;
     const auto readAhead = [&](size_t vIndex) {
         TvqposPointRead& read = *reads[vIndex];
@@ -501,7 +597,7 @@ Int64 TvqposSyncer::ExecVqpos(const TvqposSyncItems& vItems) {
     };
     for (size_t i = 0; i < visits.size(); ++i) {
         TvqposPointRead& read = *reads[i];
-        TVqePosesInfo& point = FvqposPoses[visits[i]];
+        TVqePosesInfo& point = points[visits[i]];
         const std::string label = "data@" + point.Data.Host;
         for (; ahead && launched < visits.size() && launched <= i + ReadAheadPoints; ++launched)
             readAhead(launched);
@@ -1023,9 +1119,10 @@ void TvqposSyncer::ImportBookings(TSyncData& vData) const {
 // ---- the pending bills' summary -----------------------------------------------------------------
 
 TvqeSummary TvqposSyncer::Summury() {
-    TvqeSummary summary(FvqposPoses.size());
-    for (size_t id = 0; id < FvqposPoses.size(); ++id) {
-        const TVqePosesInfo& point = FvqposPoses[id];
+    const TVqePoses& points = Points();
+    TvqeSummary summary(points.size());
+    for (size_t id = 0; id < points.size(); ++id) {
+        const TVqePosesInfo& point = points[id];
         if (!point.Hit || !DataAccepted(static_cast<Integer>(id))) continue;
         if (!Reachable(point.Data.Host)) {
             prmClasses::LogWriteln("Host Not Found: " + point.Data.Host);
@@ -1174,8 +1271,9 @@ bool TvqposSyncer::ClearPoses() {
         return false;
     }
     if (!prmEngines::MsgYes("syncplug->msgClearPoses")) return false;
-    for (size_t id = 0; id < FvqposPoses.size(); ++id) {
-        const TVqePosesInfo& point = FvqposPoses[id];
+    const TVqePoses& points = Points();
+    for (size_t id = 0; id < points.size(); ++id) {
+        const TVqePosesInfo& point = points[id];
         if (!point.Hit || !DataAccepted(static_cast<Integer>(id))) continue;
         const std::string& host = point.Data.Host;
         if (!Reachable(host)) {

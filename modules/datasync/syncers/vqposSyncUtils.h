@@ -40,6 +40,7 @@ class TkvcSQLCommand;
 class TPaymentMuniment;
 struct TPaymentInfo;
 struct TvqposPointRead;
+struct TvqposSettingsAside;
 
 // What every step of one point works with.
 struct TSyncData {
@@ -114,7 +115,8 @@ public:
     // printers, offers, tables and bookings.
     static std::vector<TElementStep>& ElementSteps();
 
-    // The points are read from the open data-sync agent (which must be open).
+    // The points are read from the open data-sync agent (which must be open)
+    // when first needed.
     TvqposSyncer();
     ~TvqposSyncer() override;
     std::string ClassName() const override { return "TvqposSyncer"; }
@@ -178,7 +180,7 @@ public:
     // The ids of the points to visit; empty for every point.
     std::vector<Integer>& ActiveList() { return FActiveList; }
     bool DataAccepted(Integer vPos) const;
-    const TVqePoses& Poses() const { return FvqposPoses; }
+    const TVqePoses& Poses() const { return Points(); }
 
     // The point's registry value ("System", "PosCode" ...); empty when none.
     std::string ReadFBRegistry(TSyncData& vData, const std::string& vGuid, const std::string& vName) const;
@@ -339,13 +341,30 @@ private:
     // The materials' saved production models, read when a bill first makes
     // its materials (a pass with no such bill reads none).
     const TKeyArray& MatModels();
+    // The points, read when first needed: on the session's connection, or
+    // taken from the read ReadSettingsAside started (read on the session's
+    // connection when that one failed).
+    TVqePoses& Points() const;
+    // The posting pass's start: the points (when not read yet) and the
+    // material classes are read on a further connection of the session,
+    // connected and read on a thread of its own, while the pass takes its
+    // lock and reads the pending groups on the session's. Nothing when the
+    // session has no connection to clone or is inside an open transaction.
+    void ReadSettingsAside();
+    // The material classes that read, or read on the firm's transaction when
+    // it read none (or failed).
+    std::unique_ptr<TMatClassesItems> TakeMatClasses();
+    // That read ended: its points taken, the further connection closed.
+    void EndSettingsAside();
 
     TdasAgent& FAgent;
     std::vector<Integer> FActiveList;
     Integer FUser = 0;
     TDateTime FToDate;
     Integer FBaseCur = 0;
-    TVqePoses FvqposPoses;
+    mutable TVqePoses FvqposPoses;
+    mutable bool FPosesRead = false;
+    mutable std::unique_ptr<TvqposSettingsAside> FSettingsAside;
     std::unique_ptr<TdasBarcodesDic> FvqposBarcodesEx;
     TKeyArray FMatModels;
     bool FMatModelsRead = false;

@@ -13,7 +13,10 @@
 // nothing but its bill and every payment together (TVouWriter::InsertMany,
 // vqaClasses::WritePayments), and stamps every staged row in one update;
 // automatic production, perpetual costing or a kind whose voucher reads the
-// firm writes what was gathered first and goes on its own.
+// firm writes what was gathered first and goes on its own. The pass's
+// settings (the points, unless read already, and the material classes) are
+// read on a further connection of the session while the pass takes its lock
+// and reads the pending groups on the session's.
 //
 // A pass that fails is rolled back and posted again group by group, each
 // group in a transaction of its own: a group that fails is tried bill by
@@ -135,7 +138,8 @@ TvqpsBanks GroupBanks(TvqposSyncer& vSyncer, TkvcSQLTransaction& vFirm, const st
     return banks;
 }
 
-TvqposEntryInfo ReadEntry(const TkvcSQLCommand& vRow, const TVqePoses& vPoses, Integer vBaseCur, double vBaseEqu) {
+// A pending group of the row, without its point.
+TvqposEntryInfo ReadEntry(const TkvcSQLCommand& vRow, Integer vBaseCur, double vBaseEqu) {
     TvqposEntryInfo entry;
     entry.IDs = kvFields::ReadAsString(vRow.Field("IDs"));
     entry.PosID = FieldInteger(vRow, "CpblPos");
@@ -160,8 +164,6 @@ TvqposEntryInfo ReadEntry(const TkvcSQLCommand& vRow, const TVqePoses& vPoses, I
     entry.Round = FieldMoney(vRow, "CpblRound");
     entry.Commission = FieldMoney(vRow, "CpblCommission");
     entry.Count = FieldInteger(vRow, "CpblItemsCount");
-    if (entry.PosID > 0 && static_cast<size_t>(entry.PosID) < vPoses.size())
-        entry.Pos = vPoses[static_cast<size_t>(entry.PosID)];
     return entry;
 }
 
@@ -264,26 +266,28 @@ TPaymentMuniment* TvqposSyncer::PayMuniment(Integer vPosPayKind) const {
 
 void TvqposSyncer::ExecData() {
     (void)rtl::CheckSynchronize();
+    ReadSettingsAside();
     TkvcSQLTransaction& firm = *FAgent.Transaction();
     firm.Start();
+    bool posted = false;
     try {
         if (prmPostgre::pgTryAdvisoryXactLock(firm, vqposSyncUtils::PostingLockKey))
             SyncvqposBills();
         else
             prmClasses::LogWriteln("VQPOSData Lock Fail");
         firm.Commit();
-        return;
+        posted = true;
     } catch (const std::exception& E) {
         prmClasses::LogWriteln("SyncvqposBills [%s] ................. Error", {std::string(E.what())});
         if (firm.Active()) firm.Rollback();
         FMatClasses.reset();
     }
-    PostGroupByGroup();
+    EndSettingsAside();
+    if (!posted) PostGroupByGroup();
 }
 
 void TvqposSyncer::PreparePosting() {
-    TkvcSQLTransaction& firm = *FAgent.Transaction();
-    FMatClasses = std::make_unique<TMatClassesItems>(&firm);
+    FMatClasses = TakeMatClasses();
     FVqposPayMuniments = FAgent.BuildVqposPayments();
     if (TstcAgent* stock = stcClasses::stcAgent()) FAccExpenses = stock->BuildAccExpenses();
 }
@@ -301,14 +305,20 @@ std::vector<TvqposEntryInfo> TvqposSyncer::PendingGroups(Int64 vOnly) {
     groups->SetSQLText(vqposSyncUtils::PendingGroupsSQL);
     kvFields::WriteAsForeign(groups->Param("Only"), vOnly);
     while (CurlCMD(*groups))
-        pending.push_back(ReadEntry(*groups, FvqposPoses, baseCur, baseEqu));
+        pending.push_back(ReadEntry(*groups, baseCur, baseEqu));
+    // The points come after the groups: a further connection may be reading them.
+    const TVqePoses& points = Points();
+    for (TvqposEntryInfo& entry : pending)
+        if (entry.PosID > 0 && static_cast<size_t>(entry.PosID) < points.size())
+            entry.Pos = points[static_cast<size_t>(entry.PosID)];
     return pending;
 }
 
 void TvqposSyncer::SyncvqposBills() {
-    PreparePosting();
+    // The groups first: the settings may still be coming on a further connection.
     std::vector<TvqposEntryInfo> pending = PendingGroups(0);
     if (!pending.empty()) {
+        PreparePosting();
         prmClasses::LogWrite("SyncBills ");
         PostTogether(pending);
     }

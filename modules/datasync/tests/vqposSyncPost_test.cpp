@@ -21,6 +21,7 @@
 #include "framework/objects/prmClassesLogger.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlScope.h"
 
 #include "testing/kvRunTool.h"
 
@@ -387,6 +388,109 @@ TEST_F(TvqposPostTest, WhileAnotherClientPostsNothingIsPosted) {
     Post();
     EXPECT_TRUE(Log->Holds("VQPOSData Lock Fail"));
     EXPECT_EQ(Bills(), "0");
+    EXPECT_EQ(vqetest::Scalar(*other, "select pg_advisory_unlock(-70, -1)::text"), "true");
+    Post();
+    EXPECT_EQ(Bills(), "1");
+}
+
+// A pass reads the points and the material classes on a further connection
+// of the session while it takes its lock and reads its groups, or, when the
+// server takes no further connection, on the session's: either way the bill
+// is taxed by its class, a group of a point without its row (7) stays staged
+// while the others post, and the syncer keeps the points.
+TEST_F(TvqposPostTest, TheSettingsReadBesideThePassOrOnTheSessionsConnectionPostTheSameAndAPointWithoutItsRowWaits) {
+    const struct {
+        const char* Name;
+        bool Further;
+    } cases[] = {{"on a further connection", true}, {"the server taking no further connection", false}};
+    const rtl::TScopeExit allow([this]() noexcept {
+        try {
+            kvtest::ExecOnCluster("alter database \"" + Firm.Name + "\" allow_connections true");
+        } catch (...) {
+        }
+    });
+    Integer posted = 0;
+    std::string taxes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        (void)Log->Drained();
+        Log->Lines.clear();
+        const Int64 waiting = Stage({.Pos = 7, .Total = "99999999999.9999"});
+        Line(waiting, 3, "SUG-1", "1", "99999999999.9999");
+        Line(Stage({.Pos = 3, .Date = "2026-03-02 23:59", .Total = "11.5000"}), 3, "SUG-1", "1", "11.5000");
+        TvqposSyncer syncer;
+        if (!c.Further) kvtest::ExecOnCluster("alter database \"" + Firm.Name + "\" allow_connections false");
+        syncer.ExecData();
+        kvtest::ExecOnCluster("alter database \"" + Firm.Name + "\" allow_connections true");
+        EXPECT_EQ(Log->Holds("The posting reads its settings on the session's connection"), !c.Further);
+        EXPECT_TRUE(Log->Holds("Pos-7[")) << "the point has no row";
+        EXPECT_FALSE(Log->Holds("SyncvqposBills [")) << "the pass did not fail";
+        EXPECT_EQ(Bills(), std::to_string(++posted));
+        EXPECT_EQ(Psql("select count(*) from \"VqposBills\" where \"CpblPos\" = 7 and \"CpblBilID\" is null"),
+                  std::to_string(posted));
+        EXPECT_EQ(Psql("select count(*) from \"VqposBills\" where \"CpblPos\" = 3 and \"CpblBilID\" is null"), "0");
+        taxes += (taxes.empty() ? "" : ",") + std::string("-1.5000");
+        EXPECT_EQ(Psql("select string_agg(\"BtmTax\"::text, ',' order by \"BtmMaster\") from \"BilItems\" where "
+                       "\"BtmMaster\" <> 900"),
+                  taxes)
+            << "15 % of 11.50 by the class of sugar";
+        ASSERT_EQ(syncer.Poses().size(), 7u);
+        EXPECT_EQ(syncer.Poses()[3].Data.Name, "فرع الملز");
+        EXPECT_TRUE(syncer.Poses()[4].Data.FilterBarcode);
+        EXPECT_NE(syncer.Poses()[5].munSale, nullptr);
+    }
+}
+
+// Inside an open transaction of the session the settings are read on its
+// connection, which sees what the transaction wrote: a point it added (7)
+// posts its bill.
+TEST_F(TvqposPostTest, InsideAnOpenTransactionAPointTheTransactionAddedPostsItsBill) {
+    Line(Stage({.Pos = 7, .Total = "11.5000"}), 3, "SUG-1", "1", "11.5000");
+    TkvcSQLTransaction& transaction = *dasClasses::dasAgent()->Transaction();
+    transaction.Start();
+    const rtl::TScopeExit rollback([&transaction]() noexcept {
+        try {
+            if (transaction.Active()) transaction.Rollback();
+        } catch (...) {
+        }
+    });
+    transaction.Execute("insert into \"VqePoses\" select (jsonb_populate_record(null::\"VqePoses\", to_jsonb(p) || "
+                        "'{\"VqposID\": 7, \"VqposName\": \"فرع الروضة\", \"VqposCode\": \"107\", \"VqposHost\": "
+                        "\"127.0.0.9\"}')).* from \"VqePoses\" p where \"VqposID\" = 3");
+    TvqposSyncer syncer;
+    syncer.ExecData();
+    EXPECT_FALSE(Log->Holds("Pos-7[")) << "the point is known";
+    EXPECT_FALSE(Log->Holds("SyncvqposBills [")) << "the pass did not fail";
+    ASSERT_EQ(syncer.Poses().size(), 8u);
+    EXPECT_EQ(syncer.Poses()[7].Data.Name, "فرع الروضة");
+    std::unique_ptr<TkvcSQLCommand> stamped = transaction.CreateCommand(
+        "select count(*) from \"VqposBills\" where \"CpblPos\" = 7 and \"CpblBilID\" is not null");
+    ASSERT_TRUE(stamped->Execute(true));
+    EXPECT_EQ(stamped->Fields()->Items(0)->GetAsString(), "1");
+}
+
+// A pass with nothing pending, and one without the lock, post nothing and
+// leave the points the further connection read to the syncer.
+TEST_F(TvqposPostTest, APassWithNothingPendingOrWithoutTheLockPostsNothingAndKeepsThePoints) {
+    std::unique_ptr<TprmPGConnection> other = Firm.Connect();
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "the lock held elsewhere" : "nothing pending");
+        (void)Log->Drained();
+        Log->Lines.clear();
+        if (locked) {
+            Line(Stage({.Total = "11.5000"}), 3, "SUG-1", "1", "11.5000");
+            EXPECT_EQ(vqetest::Scalar(*other, "select 'held' from pg_advisory_lock(-70, -1)"), "held");
+        }
+        TvqposSyncer syncer;
+        syncer.ExecData();
+        EXPECT_EQ(Log->Holds("VQPOSData Lock Fail"), locked);
+        EXPECT_FALSE(Log->Holds("SyncvqposBills [")) << "the pass did not fail";
+        EXPECT_FALSE(Log->Holds("The posting reads its settings on the session's connection"));
+        EXPECT_EQ(Bills(), "0");
+        ASSERT_EQ(syncer.Poses().size(), 7u);
+        EXPECT_EQ(syncer.Poses()[6].Data.Name, "فرع النسيم");
+        EXPECT_FALSE(syncer.Poses()[1].Hit);
+    }
     EXPECT_EQ(vqetest::Scalar(*other, "select pg_advisory_unlock(-70, -1)::text"), "true");
     Post();
     EXPECT_EQ(Bills(), "1");
