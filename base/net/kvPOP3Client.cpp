@@ -163,9 +163,9 @@ std::string TkvPOP3Client::Retrieve(Integer vNumber) {
             FStream->Disconnect();
             FStream.reset();
             FSSLEnabled = false;
-            throw EkvPOP3Error("POP3 Client: " + command + ": " +
-                               (tooLarge ? "the message is larger than " + std::to_string(MaxMessageBytes) + " bytes"
-                                         : "the message took longer than " + std::to_string(MessageTimeout) + " ms"));
+            throw EkvPOP3TooLong("POP3 Client: " + command + ": " +
+                                 (tooLarge ? "the message is larger than " + std::to_string(MaxMessageBytes) + " bytes"
+                                           : "the message took longer than " + std::to_string(MessageTimeout) + " ms"));
         }
     }
 }

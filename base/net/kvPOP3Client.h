@@ -51,6 +51,14 @@ public:
     using EkvPOP3Error::EkvPOP3Error;
     const char* ClassName() const noexcept override { return "EkvPOP3Refused"; }
 };
+// Retrieve gave up on a message past MaxMessageBytes or MessageTimeout: the
+// connection is closed (the answer's rest cannot be skipped), the message
+// stays on the server; a new session reads the messages after it.
+class EkvPOP3TooLong : public EkvPOP3Error {
+public:
+    using EkvPOP3Error::EkvPOP3Error;
+    const char* ClassName() const noexcept override { return "EkvPOP3TooLong"; }
+};
 
 class TkvPOP3Client {
 public:
@@ -85,7 +93,8 @@ public:
     // The unique-id list in the server's order.
     std::vector<TkvPOP3Item> UniqueIDs();
     // The message of that number as it came (CR LF lines, dot-stuffing
-    // undone), within MaxMessageBytes and MessageTimeout.
+    // undone), within MaxMessageBytes and MessageTimeout (past either it
+    // raises EkvPOP3TooLong).
     std::string Retrieve(Integer vNumber);
 
 private:

@@ -37,6 +37,8 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -127,7 +129,9 @@ constexpr const char* MaInsertAttachments =
 
 // A message as the server gave it and as read.
 struct TMaFetched {
-    // Why the server did not give it, or it could not be read: the session
+    // Its unique id in the server's list.
+    std::string UID;
+    // Why the server did not give it, or it could not be read: the receive
     // goes on, the message stays on the server (nothing else is set).
     std::string Error;
     std::string Bytes;
@@ -181,10 +185,14 @@ void MaFillArrays(TMaFetched& vMessage) {
 // the server's answer or the reading: at most MaAheadCount messages and,
 // beyond the first, MaAheadBytes bytes wait. A message the server refuses
 // ("-ERR") or that cannot be read comes in its turn with its Error, and the
-// next ones follow. A failure of the session comes out of Next after the
-// messages retrieved before it; nothing more is asked of the server after
-// it, or after the fetcher is freed (which waits for the answer asked for
-// last).
+// next ones follow. So does a message past the client's byte bound or
+// deadline, which closes the session: a new one is opened with the same
+// settings, and the messages after it are taken by their ids' numbers in its
+// list (those no longer listed are passed over). A failure of the session,
+// of that new session, or the same message past its bound again comes out of
+// Next after the messages retrieved before it; nothing more is asked of the
+// server after it, or after the fetcher is freed (which waits for the answer
+// asked for last).
 constexpr size_t MaAheadCount = 16;
 constexpr size_t MaAheadBytes = 4u << 20;
 
@@ -223,6 +231,10 @@ public:
 private:
     void Run() {
         try {
+            // After a new session: the numbers of its list by id.
+            bool renumbered = false;
+            std::unordered_map<std::string, Integer> numbers;
+            std::unordered_set<std::string> tooLong;
             for (const TkvPOP3Item& item : FItems) {
                 {
                     std::unique_lock lock(FLock);
@@ -232,11 +244,24 @@ private:
                     });
                     if (FStopped) break;
                 }
+                Integer number = item.Number;
+                if (renumbered) {
+                    const auto listed = numbers.find(item.UID);
+                    if (listed == numbers.end()) continue;
+                    number = listed->second;
+                }
                 TMaFetched message;
+                message.UID = item.UID;
+                bool lost = false;
                 try {
-                    message.Bytes = FClient.Retrieve(item.Number);
+                    message.Bytes = FClient.Retrieve(number);
                 } catch (const EkvPOP3Refused& error) {
                     message.Error = error.what();
+                } catch (const EkvPOP3TooLong& error) {
+                    // The same message again (its id listed twice) ends the receive.
+                    if (!tooLong.insert(item.UID).second) throw;
+                    message.Error = error.what();
+                    lost = true;
                 }
                 if (message.Error.empty()) {
                     try {
@@ -244,6 +269,7 @@ private:
                         if (FArrays) MaFillArrays(message);
                     } catch (const std::exception& error) {
                         message = {};
+                        message.UID = item.UID;
                         message.Error = std::string("the message cannot be read: ") + error.what();
                     }
                 }
@@ -253,6 +279,14 @@ private:
                     FReady.push_back(std::move(message));
                 }
                 FChanged.notify_all();
+                // The session is closed: a new one, with the same settings, for the rest.
+                if (lost) {
+                    FClient.Connect();
+                    numbers.clear();
+                    for (const TkvPOP3Item& listed : FClient.UniqueIDs())
+                        numbers.emplace(listed.UID, listed.Number);
+                    renumbered = true;
+                }
             }
         } catch (...) {
             const std::lock_guard lock(FLock);
@@ -557,6 +591,8 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
     client.Password = vAccount.POPPassword;
     client.Security = server.Security == 1 ? psImplicit : (server.Security == 2 ? psPlain : psAuto);
     client.ConnectTimeout = POPConnectTimeout;
+    if (POPMaxMessageBytes != 0) client.MaxMessageBytes = POPMaxMessageBytes;
+    if (POPMessageTimeout != 0) client.MessageTimeout = POPMessageTimeout;
     client.Connect();
 
     // The new messages: the server's list less the ids stored (an id stored
@@ -609,18 +645,17 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
                      : std::string(MaInsertEmail));
     TMaFetcher fetcher(client, fresh, largeObjects);
     TMaFetched fetched;
-    for (const TkvPOP3Item& item : fresh) {
-        // A failure of the session ends the receive here: no later message can be read.
-        if (!fetcher.Next(fetched)) break;
+    // A failure of the session ends the receive here: no later message can be read.
+    while (fetcher.Next(fetched)) {
         // A message that cannot be stored is set aside: its transaction rolled
         // back, it stays on the server for the next pass, the next one follows.
         try {
             if (!fetched.Error.empty()) throw Exception(fetched.Error);
-            MaStoreMessage(*FTransaction, *command, *hoster, fetched, item.UID, vAccount.ID, vKind, largeObjects);
+            MaStoreMessage(*FTransaction, *command, *hoster, fetched, fetched.UID, vAccount.ID, vKind, largeObjects);
         } catch (const std::exception& error) {
             // Without the database no message can be stored.
             if (!FDB->TestConnected()) throw;
-            Log(vAccount.Email + ": the message \"" + item.UID + "\" is left on the server: " + error.what());
+            Log(vAccount.Email + ": the message \"" + fetched.UID + "\" is left on the server: " + error.what());
         }
     }
     Log(rtl::Format("%s<%s> has %d new messages", {vAccount.Name, vAccount.Email, Int64(fresh.size())}));

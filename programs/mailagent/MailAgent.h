@@ -13,10 +13,12 @@
 // A received message is known by its unique id (the server's UIDL id; rows
 // stored by earlier versions as "<number> <id>" still match); each message is
 // stored all-or-nothing in a transaction of its own. A message that cannot be
-// stored, or that the server refuses to give, is logged (the account, its id,
-// the reason) and left on the server, and the receive goes on with the next;
-// a failure of the POP3 session or of the database connection ends the
-// account's receive. An outgoing e-mail
+// stored, that the server refuses to give, or that is past the byte bound or
+// deadline of its retrieve is logged (the account, its id, the reason) and
+// left on the server, and the receive goes on with the next (after the
+// bound or deadline in a new POP3 session); a failure of the POP3 session,
+// of that new session or of the database connection ends the account's
+// receive. An outgoing e-mail
 // leaves the queue by its EmlStates row (state 4, true), an SMS by
 // SmsIsSent. Every value reaches SQL bound.
 //
@@ -30,6 +32,7 @@
 
 #include "platform/rtl/rtlTypes.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,6 +82,10 @@ public:
     std::function<void(TprmCustomSMSSender&)> OnSender;
     // The POP3 client's connect time-out in ms.
     Integer POPConnectTimeout = 1000;
+    // A retrieved message's byte bound and the time its whole answer may
+    // take (ms); 0 keeps the POP3 client's own (256 MiB, 10 minutes).
+    size_t POPMaxMessageBytes = 0;
+    Integer POPMessageTimeout = 0;
 
 private:
     void Log(const std::string& vMessage);

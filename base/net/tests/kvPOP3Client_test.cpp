@@ -126,7 +126,7 @@ TEST_F(Pop3ClientTest, AMessagePastItsByteBoundRaisesClosesAndStaysForAClientTha
         try {
             (void)client.Retrieve(1);
             FAIL() << "no error";
-        } catch (const EkvPOP3Error& error) {
+        } catch (const EkvPOP3TooLong& error) {
             EXPECT_EQ(dynamic_cast<const EkvPOP3Refused*>(&error), nullptr) << "no refusal: the session is gone";
             EXPECT_NE(std::string(error.what()).find("RETR 1: the message is larger than 1048576 bytes"),
                       std::string::npos)

@@ -16,6 +16,7 @@
 
 #include "base/commons/kvDON.h"
 #include "base/net/kvBase64.h"
+#include "base/net/tests/kvNetTesting.h"
 #include "base/net/tests/kvPop3Testing.h"
 #include "base/net/tests/kvSmtpTesting.h"
 
@@ -30,10 +31,14 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -166,13 +171,13 @@ protected:
     }
     // An account on both peers, the administrator's; its id.
     Integer AddAccount(const std::string& vName, const std::string& vEmail, const std::string& vPassword,
-                       Integer vNumber, const std::string& vPopServer = "127.0.0.1") {
+                       Integer vNumber, const std::string& vPopServer = "127.0.0.1", const std::string& vPopPort = "") {
         TEmailAccountItem item;
         item.Name = vName;
         item.Email = vEmail;
         item.Account = vEmail;
         item.POPServer = vPopServer;
-        item.POPPort = Pop3->Port;
+        item.POPPort = vPopPort.empty() ? Pop3->Port : vPopPort;
         item.POPPassword = vPassword;
         item.SMTPServer = "127.0.0.1";
         item.SMTPPort = Smtp->Port;
@@ -197,10 +202,11 @@ protected:
                                "port=" + std::to_string(Firm.Db.Port()), "user=" + Firm.Db.User()}));
         return info;
     }
-    // One pass in this process; the lines it logged.
-    std::vector<std::string> Pass(bool vRaises = false) {
+    // One pass in this process (the agent set up by vSetup first); the lines it logged.
+    std::vector<std::string> Pass(bool vRaises = false, const std::function<void(TMailAgent&)>& vSetup = {}) {
         std::vector<std::string> lines;
         TMailAgent agent(Info());
+        if (vSetup) vSetup(agent);
         agent.OnLog = [&lines, this](const std::string& vLine) {
             const std::string prefix = Firm.Name + ": ";
             lines.push_back(vLine.starts_with(prefix) ? vLine.substr(prefix.size()) : vLine);
@@ -552,6 +558,261 @@ TEST_F(TMailAgentTest, BytesThatAreNotUtf8AreStoredAsReplacementCharacters) {
                   "'|' || \"EmlBody\", ' # ' order by \"DocID\") from \"viewEmails\""),
               "عرض \uFFFD\uFFFD\uFFFD\uFFFD\uFFFD سعر|عرض \uFFFD\uFFFD\uFFFD\uFFFD\uFFFD سعر|\uFFFD\uFFFD "
               "<sender@example.com>|نص \uFFFD صحيح \uFFFD\r\n # ملف \uFFFD|ملف \uFFFD||<p>\uFFFD</p>\r\n");
+}
+
+// A POP3 server of the test's own on loopback (no TLS: the client sends a
+// password without it to a loopback host) that takes any log-in, gives the
+// message of the id Slow a line every 40 ms (for 10 s) and, from its second
+// session on, lists the mailbox without its first message (as if another
+// client had taken it), so that the numbers of the others change. With
+// vRefusesAgain it refuses the password from its second session on.
+class TmaTricklingPop3 {
+public:
+    TmaTricklingPop3(std::vector<std::pair<std::string, std::string>> vMessages, std::string vSlow,
+                     bool vRefusesAgain = false)
+        : FMessages(std::move(vMessages)), FSlow(std::move(vSlow)), FRefusesAgain(vRefusesAgain),
+          FListener(kvtest::LoopbackSocket(true)), FThread([this] { Accept(); }) {
+        Port = kvtest::PortOf(FListener);
+    }
+    ~TmaTricklingPop3() {
+        FStopped = true;
+        FThread.join();
+        for (std::thread& session : FSessions)
+            session.join();
+        ::close(FListener);
+    }
+    TmaTricklingPop3(const TmaTricklingPop3&) = delete;
+    TmaTricklingPop3& operator=(const TmaTricklingPop3&) = delete;
+
+    // Each session's commands in their order (PASS without its password).
+    std::vector<std::vector<std::string>> Sessions() {
+        const std::lock_guard lock(FLock);
+        return FCommands;
+    }
+    std::string Port;
+
+private:
+    void Accept() {
+        while (!FStopped) {
+            pollfd ready{FListener, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0) continue;
+            const int handle = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (handle < 0) continue;
+            size_t session = 0;
+            {
+                const std::lock_guard lock(FLock);
+                session = FCommands.size();
+                FCommands.emplace_back();
+            }
+            FSessions.emplace_back([this, handle, session] {
+                Serve(handle, session);
+                ::close(handle);
+            });
+        }
+    }
+    static bool Send(int vHandle, const std::string& vText) {
+        return ::send(vHandle, vText.data(), vText.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(vText.size());
+    }
+    void Serve(int vHandle, size_t vSession) {
+        const std::vector<std::pair<std::string, std::string>> listed(FMessages.begin() + (vSession > 0 ? 1 : 0),
+                                                                      FMessages.end());
+        if (!Send(vHandle, "+OK ready\r\n")) return;
+        std::string received;
+        while (!FStopped) {
+            const size_t end = received.find("\r\n");
+            if (end == std::string::npos) {
+                pollfd ready{vHandle, POLLIN, 0};
+                if (::poll(&ready, 1, 50) <= 0) continue;
+                char chunk[512];
+                const ssize_t got = ::recv(vHandle, chunk, sizeof chunk, 0);
+                if (got <= 0) return;
+                received.append(chunk, static_cast<size_t>(got));
+                continue;
+            }
+            const std::string line = received.substr(0, end);
+            received.erase(0, end + 2);
+            {
+                const std::lock_guard lock(FLock);
+                FCommands[vSession].push_back(line.starts_with("PASS ") ? "PASS" : line);
+            }
+            const size_t number = line.starts_with("RETR ") ? rtl::StrToIntDef(line.substr(5), 0) : 0;
+            std::string answer = "-ERR not here\r\n";
+            if (line == "QUIT") {
+                (void)Send(vHandle, "+OK bye\r\n");
+                return;
+            } else if (line.starts_with("PASS ") && FRefusesAgain && vSession > 0) {
+                answer = "-ERR كلمة السر مرفوضة\r\n";
+            } else if (line.starts_with("USER ") || line.starts_with("PASS ")) {
+                answer = "+OK\r\n";
+            } else if (line == "UIDL") {
+                answer = "+OK\r\n";
+                for (size_t i = 0; i < listed.size(); ++i)
+                    answer += std::to_string(i + 1) + " " + listed[i].first + "\r\n";
+                answer += ".\r\n";
+            } else if (number > 0 && number <= listed.size() && listed[number - 1].first == FSlow) {
+                if (!Send(vHandle, "+OK\r\n")) return;
+                for (int i = 0; i < 250 && !FStopped; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                    if (!Send(vHandle, "سطر بطيء " + std::to_string(i) + "\r\n")) return;
+                }
+                answer = ".\r\n";
+            } else if (number > 0 && number <= listed.size()) {
+                // The test's messages have no line that starts with a dot.
+                answer = "+OK\r\n" + listed[number - 1].second + ".\r\n";
+            }
+            if (!Send(vHandle, answer)) return;
+        }
+    }
+
+    const std::vector<std::pair<std::string, std::string>> FMessages;
+    const std::string FSlow;
+    const bool FRefusesAgain;
+    const int FListener;
+    std::atomic<bool> FStopped = false;
+    std::mutex FLock;
+    std::vector<std::vector<std::string>> FCommands;
+    std::vector<std::thread> FSessions;
+    // Last: it starts once the rest is made.
+    std::thread FThread;
+};
+
+// The lines that set a message aside.
+std::vector<std::string> MaLeftLines(const std::vector<std::string>& vLog) {
+    std::vector<std::string> lines;
+    for (const std::string& line : vLog)
+        if (line.find("is left on the server") != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(TMailAgentTest, AMessagePastTheByteBoundIsSetAsideAndTheMessagesAfterItComeInANewSession) {
+    AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    ASSERT_NE(LogIn()->LookupEmailMuniment(), 0);
+    // Some 200 KB of Arabic lines in the middle one: past a bound of 64 KiB.
+    std::string body;
+    while (body.size() < 200000)
+        body +=
+            "\xD8\xB3\xD8\xB7\xD8\xB1 \xD9\x85\xD9\x86 \xD8\xB1\xD8\xB3\xD8\xA7\xD9\x84\xD8\xA9 \xD8\xB7\xD9\x88\xD9"
+            "\x8A\xD9\x84\xD8\xA9\r\n";
+    Pop3->Deliver("1.eml", MaManyParts("الأولى", {{"ملف.pdf", "", 10}}));
+    Pop3->Deliver("2.eml", "Subject: =?UTF-8?B?" + kvBase64::Base64Encode("الكبيرة") +
+                               "?=\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body);
+    Pop3->Deliver("3.eml", MaManyParts("الثالثة", {{"ملف.pdf", "", 12}}));
+    const auto bound = [](TMailAgent& vAgent) { vAgent.POPMaxMessageBytes = 65536; };
+    const auto stored = [this] {
+        return Sql("select string_agg(\"EmlSubject\", ',' order by \"EmlDocID\") from \"Emails\"") + " " +
+               Sql("select count(*) from \"Attachments\"") + " " + Sql("select count(*) from pg_largeobject_metadata");
+    };
+    std::vector<std::string> log = Pass(false, bound);
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 3 new messages")) << ::testing::PrintToString(log);
+    EXPECT_EQ(stored(), "الأولى,الثالثة 4 4");
+    const std::vector<std::string> first = MaLeftLines(log);
+    ASSERT_EQ(first.size(), 1u) << ::testing::PrintToString(log);
+    EXPECT_TRUE(first[0].starts_with("riyadh@example.org: the message \"")) << first[0];
+    EXPECT_TRUE(first[0].ends_with("\" is left on the server: POP3 Client: RETR 2: the message is larger than 65536 "
+                                   "bytes"))
+        << first[0];
+
+    // Again: nothing stored twice, the same line.
+    log = Pass(false, bound);
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 1 new messages")) << ::testing::PrintToString(log);
+    EXPECT_EQ(MaLeftLines(log), first);
+    EXPECT_EQ(stored(), "الأولى,الثالثة 4 4");
+
+    // It stayed on the server whole: under the default bound it is stored.
+    log = Pass();
+    EXPECT_TRUE(MaLeftLines(log).empty()) << ::testing::PrintToString(log);
+    EXPECT_EQ(stored(), "الأولى,الثالثة,الكبيرة 5 5");
+    EXPECT_EQ(Sql("select (\"EmlBody\" = convert_from(decode('" + kvBase64::Base64Encode(body) +
+                  "', 'base64'), 'UTF8'))::text from \"Emails\" where \"EmlSubject\" = 'الكبيرة'"),
+              "true");
+    EXPECT_EQ(first[0], "riyadh@example.org: the message \"" +
+                            Sql("select \"EmlMsgUID\" from \"Emails\" where \"EmlSubject\" = 'الكبيرة'") +
+                            "\" is left on the server: POP3 Client: RETR 2: the message is larger than 65536 bytes");
+}
+
+TEST_F(TMailAgentTest, AMessagePastTheDeadlineIsSetAsideAndTheNextIsTakenByItsIdInTheNewSessionsList) {
+    const std::string uidFirst = "0f3a9c21-الأولى", uidSlow = "7fffffffffffffff", uidThird = "000003-ثالثة";
+    TmaTricklingPop3 server({{uidFirst, MaManyParts("الأولى", {{"ملف.pdf", "", 10}})},
+                             {uidSlow, MaManyParts("البطيئة", {{"ملف.pdf", "", 11}})},
+                             {uidThird, MaManyParts("الثالثة", {{"ملف.pdf", "", 12}})}},
+                            uidSlow);
+    AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0, "127.0.0.1", server.Port);
+    ASSERT_NE(LogIn()->LookupEmailMuniment(), 0);
+    const auto deadline = [](TMailAgent& vAgent) { vAgent.POPMessageTimeout = 300; };
+    const auto stored = [this] {
+        return Sql("select string_agg(\"EmlSubject\" || ':' || \"EmlMsgUID\", ',' order by \"EmlDocID\") from "
+                   "\"Emails\"") +
+               " " + Sql("select count(*) from \"Attachments\"");
+    };
+    std::vector<std::string> log = Pass(false, deadline);
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 3 new messages")) << ::testing::PrintToString(log);
+    EXPECT_EQ(stored(), "الأولى:" + uidFirst + ",الثالثة:" + uidThird + " 4");
+    EXPECT_EQ(MaLeftLines(log),
+              std::vector<std::string>{"riyadh@example.org: the message \"" + uidSlow +
+                                       "\" is left on the server: POP3 Client: RETR 2: the message took longer "
+                                       "than 300 ms"})
+        << ::testing::PrintToString(log);
+    // The first session ends with the slow message; in the second the third
+    // message is the second of the list.
+    using TCommands = std::vector<std::string>;
+    const TCommands login{"CAPA", std::string("USER ") + sMaAddress, "PASS", "UIDL"};
+    const auto with = [&login](const TCommands& vMore) {
+        TCommands commands = login;
+        commands.insert(commands.end(), vMore.begin(), vMore.end());
+        return commands;
+    };
+    EXPECT_EQ(server.Sessions(), (std::vector<TCommands>{with({"RETR 1", "RETR 2"}), with({"RETR 2", "QUIT"})}));
+
+    // Again (the slow one now first in the list): nothing stored twice, it is set aside again.
+    log = Pass(false, deadline);
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 1 new messages")) << ::testing::PrintToString(log);
+    EXPECT_EQ(MaLeftLines(log),
+              std::vector<std::string>{"riyadh@example.org: the message \"" + uidSlow +
+                                       "\" is left on the server: POP3 Client: RETR 1: the message took longer "
+                                       "than 300 ms"})
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(stored(), "الأولى:" + uidFirst + ",الثالثة:" + uidThird + " 4");
+    const std::vector<TCommands> sessions = server.Sessions();
+    ASSERT_EQ(sessions.size(), 4u);
+    EXPECT_EQ(sessions[2], with({"RETR 1"}));
+    EXPECT_EQ(sessions[3], with({"QUIT"}));
+}
+
+TEST_F(TMailAgentTest, ANewSessionRefusedOrLostForTheSameMessageAgainEndsTheReceive) {
+    const struct {
+        const char* Name;
+        // The third message's id: a server that lists an id twice gives the
+        // slow message again in the new session.
+        const char* Third;
+        bool RefusesAgain;
+        const char* Error;
+    } cases[] = {
+        {"the new session's log-in refused", "000003-ثالثة", true,
+         "riyadh@example.org: POP3 Client: PASS: -ERR كلمة السر مرفوضة"},
+        {"the same message past the deadline again", "7fffffffffffffff", false,
+         "riyadh@example.org: POP3 Client: RETR 1: the message took longer than 300 ms"},
+    };
+    AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0, "127.0.0.1", "1");
+    ASSERT_NE(LogIn()->LookupEmailMuniment(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(*Admin, "delete from \"Attachments\"");
+        Exec(*Admin, "delete from \"Emails\"");
+        TmaTricklingPop3 server({{"0f3a9c21-الأولى", MaManyParts("الأولى", {})},
+                                 {"7fffffffffffffff", MaManyParts("البطيئة", {})},
+                                 {c.Third, MaManyParts("الثالثة", {})}},
+                                "7fffffffffffffff", c.RefusesAgain);
+        Exec(*Admin, "update \"EmailAccounts\" set \"ElaPOPPort\" = '" + server.Port + "'");
+        const std::vector<std::string> log = Pass(false, [](TMailAgent& vAgent) { vAgent.POPMessageTimeout = 300; });
+        EXPECT_EQ(Sql("select string_agg(\"EmlSubject\", ',') from \"Emails\""), "الأولى");
+        EXPECT_EQ(MaLeftLines(log), std::vector<std::string>{"riyadh@example.org: the message \"7fffffffffffffff\" is "
+                                                             "left on the server: POP3 Client: RETR 2: the message "
+                                                             "took longer than 300 ms"})
+            << ::testing::PrintToString(log);
+        EXPECT_TRUE(Holds(log, c.Error)) << ::testing::PrintToString(log);
+        EXPECT_FALSE(HoldsPart(log, "new messages")) << ::testing::PrintToString(log);
+        EXPECT_EQ(server.Sessions().size(), 2u);
+    }
 }
 
 // --- sending ---------------------------------------------------------------------------------
