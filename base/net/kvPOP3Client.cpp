@@ -150,22 +150,33 @@ std::string TkvPOP3Client::Retrieve(Integer vNumber) {
     (void)ReadOK(command);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(MessageTimeout);
     std::string message;
-    for (;;) {
-        std::string line = ReadLine();
-        if (line == ".") return message;
-        if (line.starts_with("..")) line.erase(0, 1);
-        message += line;
-        message += "\r\n";
-        const bool tooLarge = message.size() > MaxMessageBytes;
-        if (tooLarge || std::chrono::steady_clock::now() > deadline) {
-            // The rest of the answer is still on its way: the connection
-            // cannot be used again.
-            FStream->Disconnect();
-            FStream.reset();
-            FSSLEnabled = false;
+    std::string line;
+    // Each line is read in blocks and each block counted against the bounds,
+    // so that a line without end passes neither.
+    const auto within = [&](TObject*, const TBytes& vData, Integer vCount) {
+        line.append(reinterpret_cast<const char*>(vData.data()), static_cast<size_t>(vCount));
+        const bool tooLarge = message.size() + line.size() > MaxMessageBytes;
+        if (tooLarge || std::chrono::steady_clock::now() > deadline)
             throw EkvPOP3TooLong("POP3 Client: " + command + ": " +
                                  (tooLarge ? "the message is larger than " + std::to_string(MaxMessageBytes) + " bytes"
                                            : "the message took longer than " + std::to_string(MessageTimeout) + " ms"));
+    };
+    try {
+        for (;;) {
+            line.clear();
+            bool matched = false;
+            (void)FStream->ReadUntilCallback(nullptr, "\r\n", 2, true, within, matched);
+            if (!matched) throw EkvPOP3Error("POP3 Client: the server closed the connection");
+            if (line == ".") return message;
+            message.append(line, line.starts_with("..") ? 1 : 0);
+            message += "\r\n";
         }
+    } catch (const EkvPOP3TooLong&) {
+        // The rest of the answer is still on its way: the connection cannot
+        // be used again.
+        FStream->Disconnect();
+        FStream.reset();
+        FSSLEnabled = false;
+        throw;
     }
 }

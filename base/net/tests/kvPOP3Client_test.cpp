@@ -5,6 +5,7 @@
 #include "base/net/kvPOP3Client.h"
 
 #include "base/net/kvLogs.h"
+#include "base/net/tests/kvNetTesting.h"
 #include "base/net/tests/kvPop3Testing.h"
 #include "base/net/tests/kvSmtpTesting.h"
 
@@ -12,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -189,6 +193,88 @@ TEST_F(Pop3ClientTest, AnUntrustedCertificateStopsTheLogIn) {
     Setup(client, Peer->Port);
     EXPECT_ANY_THROW(client.Connect());
     EXPECT_EQ(Peer->Log().find("Login: user=<box@example.org>"), std::string::npos) << Peer->Log();
+}
+
+// A POP3 peer of one session on the listener that takes any log-in and
+// answers RETR with a line that never ends: vBlock bytes every vPauseMs, at
+// most vTotal, while the client reads. The bytes it got to send of that line.
+size_t Pop3EndlessLine(int vListener, size_t vBlock, int vPauseMs, size_t vTotal) {
+    pollfd ready{vListener, POLLIN, 0};
+    if (::poll(&ready, 1, 10000) <= 0) return 0;
+    const int handle = ::accept(vListener, nullptr, nullptr);
+    const auto send = [handle](const std::string& vText) {
+        return ::send(handle, vText.data(), vText.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(vText.size());
+    };
+    size_t sent = 0;
+    std::string received;
+    (void)send("+OK ready\r\n");
+    for (;;) {
+        size_t end = received.find("\r\n");
+        for (char chunk[256]; end == std::string::npos; end = received.find("\r\n")) {
+            const ssize_t got = ::recv(handle, chunk, sizeof chunk, 0);
+            if (got <= 0) break;
+            received.append(chunk, static_cast<size_t>(got));
+        }
+        if (end == std::string::npos) break;
+        const std::string line = received.substr(0, end);
+        received.erase(0, end + 2);
+        if (line.starts_with("RETR ")) {
+            (void)send("+OK\r\n");
+            const std::string block(vBlock, 'x');
+            while (sent < vTotal && send(block)) {
+                sent += vBlock;
+                std::this_thread::sleep_for(std::chrono::milliseconds(vPauseMs));
+            }
+            (void)send("\r\n.\r\n");
+            break;
+        }
+        (void)send(line == "CAPA" ? "-ERR\r\n" : "+OK\r\n");
+    }
+    ::close(handle);
+    return sent;
+}
+
+TEST(Pop3Client, ALineWithoutEndStopsAtItsMessagesByteBoundOrDeadline) {
+    const struct {
+        const char* Name;
+        size_t MaxBytes;
+        Integer Timeout;
+        size_t Block;
+        int PauseMs;
+        size_t Total;
+        const char* Error;
+    } cases[] = {
+        {"byte bound", size_t{1} << 20, 600000, size_t{64} << 10, 0, size_t{64} << 20,
+         "POP3 Client: RETR 1: the message is larger than 1048576 bytes"},
+        {"deadline", size_t{256} << 20, 300, 2048, 50, 2048 * 200,
+         "POP3 Client: RETR 1: the message took longer than 300 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int listener = kvtest::LoopbackSocket(true);
+        size_t sent = 0;
+        std::thread peer([&] { sent = Pop3EndlessLine(listener, c.Block, c.PauseMs, c.Total); });
+        {
+            TkvPOP3Client client;
+            client.Host = "127.0.0.1";
+            client.Port = kvtest::PortOf(listener);
+            client.UserName = "box@example.org";
+            client.Password = sPop3Password;
+            client.MaxMessageBytes = c.MaxBytes;
+            client.MessageTimeout = c.Timeout;
+            client.Connect();
+            try {
+                (void)client.Retrieve(1);
+                ADD_FAILURE() << "no error";
+            } catch (const EkvPOP3TooLong& error) {
+                EXPECT_EQ(std::string(error.what()), c.Error);
+            }
+            EXPECT_FALSE(client.Connected());
+        }
+        peer.join();
+        ::close(listener);
+        EXPECT_LT(sent, c.Total / 4) << "the client stops reading within the line";
+    }
 }
 
 TEST(Pop3Client, LoopbackHosts) {
