@@ -11,7 +11,8 @@
 // reads every group's lines and card payments in one statement each, writes
 // each bill as it comes, the vouchers of the bills whose kind's voucher reads
 // nothing but its bill and every payment together (TVouWriter::InsertMany,
-// vqaClasses::WritePayments), and stamps every staged row in one update;
+// vqaClasses::WritePayments), and stamps each group's staged rows in one
+// update at the end, the updates sent together;
 // automatic production, perpetual costing or a kind whose voucher reads the
 // firm writes what was gathered first and goes on its own. The pass's
 // settings (the points, unless read already, and the material classes) are
@@ -107,17 +108,6 @@ std::string LinesSQL(bool vByBarcode) {
 const char* const sBankPayments =
     "select \"CpayMuniment\", sum(\"CpayValue\") \"CpayValue\" from \"VqposPayments\" where \"CpayIsBank\" and "
     "(\"CpayMaster\" = any(cast(?IDs as bigint[]))) group by \"CpayMuniment\" order by \"CpayMuniment\"";
-
-// The stamps of many groups, a staged row each (?IDs, ?Bills and ?Payments:
-// its id and documents, null for none). A row stamped since the groups were
-// read keeps its stamps. The rows are found by their keys (the ids also as a
-// condition on the table), not by a scan of every staged row ever kept.
-const char* const sStampGroups =
-    "update \"VqposBills\" t set \"CpblBilID\" = case when t.\"CpblBilID\" is null and t.\"CpblPayID\" is null "
-    "then g.\"Bill\" else t.\"CpblBilID\" end, \"CpblPayID\" = case when t.\"CpblBilID\" is null and "
-    "t.\"CpblPayID\" is null then g.\"Payment\" else t.\"CpblPayID\" end from unnest(cast(?IDs as bigint[]), "
-    "cast(?Bills as bigint[]), cast(?Payments as bigint[])) as g(\"ID\", \"Bill\", \"Payment\") where t.\"CpblID\" "
-    "= g.\"ID\" and t.\"CpblID\" = any(cast(?IDs as bigint[]))";
 
 using TvqpsBanks = std::vector<std::pair<Integer, Currency>>;
 
@@ -360,15 +350,14 @@ void TvqposSyncer::PostTogether(std::vector<TvqposEntryInfo>& vGroups) {
     };
     std::vector<TGathered> gathered;
     std::vector<TVouWriter> vouchers;
-    TprmDBArrayText stampIDs, stampBills, stampPayments;
-    size_t stamps = 0;
+    struct TStamp {
+        const std::string* IDs = nullptr;
+        Int64 Bill = 0;
+        Int64 Payment = 0;
+    };
+    std::vector<TStamp> stamps;
     const auto stamp = [&](const std::string& vIDs, Int64 vBill, Int64 vPayment) {
-        for (const Int64 id : dasPosting::StagedIDs(vIDs)) {
-            stampIDs.Int(id);
-            stampBills.Key(vBill);
-            stampPayments.Key(vPayment);
-            ++stamps;
-        }
+        stamps.push_back({&vIDs, vBill, vPayment});
     };
     const auto flush = [&] {
         if (gathered.empty()) return;
@@ -461,13 +450,18 @@ void TvqposSyncer::PostTogether(std::vector<TvqposEntryInfo>& vGroups) {
     }
     lines.reset();
     flush();
-    if (stamps == 0) return;
+    // A group's stamp a statement, the same statement for every group: after
+    // the first, the transaction sends them without waiting for their answers
+    // (the pass's commit takes them, and raises an error of theirs).
+    if (stamps.empty()) return;
     std::unique_ptr<TkvcSQLCommand> command = CreateCMD(firm);
-    command->SetSQLText(sStampGroups);
-    kvFields::WriteAsString(command->Param("IDs"), stampIDs.Done());
-    kvFields::WriteAsString(command->Param("Bills"), stampBills.Done());
-    kvFields::WriteAsString(command->Param("Payments"), stampPayments.Done());
-    ExecuteCMD(*command);
+    command->SetSQLText(sStampGroup);
+    for (const TStamp& group : stamps) {
+        kvFields::WriteAsForeign(command->Param("CpblBilID"), group.Bill);
+        kvFields::WriteAsForeign(command->Param("CpblPayID"), group.Payment);
+        kvFields::WriteAsString(command->Param("IDs"), *group.IDs);
+        ExecuteCMD(*command);
+    }
 }
 
 bool TvqposSyncer::PostGroup(TvqposEntryInfo& vEntry) {

@@ -324,6 +324,37 @@ TEST_F(TvqposPostTest, AFailingGroupIsSetAsideWithItsReasonTheOthersPostAndRelea
     EXPECT_EQ(VouchersBalance(), "4 vouchers, 0 unbalanced");
 }
 
+TEST_F(TvqposPostTest, AGroupWhoseStampFailsAfterTheOthersStampsIsSetAsideAloneAndTheOthersPostStamped) {
+    // Three groups stamped in their order; the firm refuses the stamp of the
+    // second (a rule of its own on the staged table), sent behind the first's.
+    const Int64 first = Stage({.Total = "11.5000", .Paid = "11.5000", .Cash = "11.5000"});
+    Line(first, 3, "SUG-1", "1", "11.5000");
+    const Int64 refused = Stage({.Date = "2026-03-02 09:15", .Total = "23.0000", .Paid = "23.0000", .Cash = "23.0000"});
+    Line(refused, 6, "RIC-1", "2", "23.0000");
+    const Int64 last =
+        Stage({.Pos = 4, .Total = "9999999999.9999", .Paid = "9999999999.9999", .Cash = "9999999999.9999"});
+    Line(last, 6, "RIC-1", "1", "9999999999.9999");
+    Run("create function \"TestRefuseStamp\"() returns trigger language plpgsql as $$ begin raise exception "
+        "'stamp refused'; end $$");
+    Run("create trigger \"TestRefuseStamp\" before update on \"VqposBills\" for each row when (new.\"CpblID\" = " +
+        std::to_string(refused) + " and new.\"CpblBilID\" is not null) execute function \"TestRefuseStamp\"()");
+    Post();
+    Run("drop trigger \"TestRefuseStamp\" on \"VqposBills\"");
+
+    EXPECT_TRUE(Log->Holds("SyncvqposBills [")) << "the pass failed as a whole first";
+    EXPECT_EQ(Bills(), "2") << "the other groups post";
+    EXPECT_EQ(Psql("select string_agg((\"CpblBilID\" is not null)::text, ',' order by array_position(array[" +
+                   std::to_string(first) + ", " + std::to_string(refused) + ", " + std::to_string(last) +
+                   "]::bigint[], \"CpblID\")) from \"VqposBills\""),
+              "true,false,true");
+    EXPECT_EQ(Psql("select count(*) from \"Bills\" b join \"VqposBills\" s on s.\"CpblBilID\" = b.\"BilID\""), "2")
+        << "each stamp names a bill that was kept";
+    EXPECT_EQ(Psql("select \"DsaStaged\" || '|' || (\"DsaReason\" like '%stamp refused%')::text from \"DasSetAsides\" "
+                   "where \"DsaKind\" = 'vqpos'"),
+              std::to_string(refused) + "|true");
+    EXPECT_EQ(VouchersBalance(), "4 vouchers, 0 unbalanced") << "nothing of the refused group is left written";
+}
+
 TEST_F(TvqposPostTest, ABillOfAMaterialTheFirmDoesNotKnowIsSetAsideAndTheBillsOfOtherUsersDaysAndItsOwnGroupPost) {
     // The morning's sale of the 1st, the evening's of the 2nd, and on the
     // morning of the 2nd a good sale beside one of material 999, unknown to
