@@ -2,10 +2,13 @@
 #include "framework/params/kvrListsCast.h"
 #include "framework/params/kvrListsFree.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -27,6 +32,12 @@
 namespace kvrLists {
 
 class TNodePool;
+
+// A whole block of the pools' size mapped and its pages touched on a thread
+// of its own while the report writes its nodes into the block before (see
+// TNodePool::NewBlock); nullptr when none is ready. FreshBlocks: how many
+// blocks the asking pool has mapped anew so far.
+void* ReadyBlock(size_t FreshBlocks);
 
 // The frees counted on this thread while a TFreeBatch lives: those of Pool
 // (the pool of the first node freed in the batch), Count of them.
@@ -341,8 +352,10 @@ private:
 
     // Whether the Size bytes at A and B are the same, word by word (the
     // last word read where it ends, over bytes compared before), without a
-    // call for the bytes past the last whole word.
-    static bool SameBytes(const void* A, const void* B, size_t Size) {
+    // call for the bytes past the last whole word, nor for the comparison
+    // itself (a copy of the library's is called through its table of
+    // procedures).
+    [[gnu::always_inline]] static bool SameBytes(const void* A, const void* B, size_t Size) {
         const auto* a = static_cast<const unsigned char*>(A);
         const auto* b = static_cast<const unsigned char*>(B);
         if (Size >= 8) {
@@ -384,6 +397,7 @@ private:
     // fill: each run of a report of a million rows held some 30 MB more.
     // Under the address sanitizer the blocks stay its heap's, so that what
     // only the nodes point at is still seen by its leak check.
+public:
     static void* MapBlock(size_t Size) {
 #if KVR_POOL_CHECKED
         void* memory = nullptr;
@@ -410,11 +424,13 @@ private:
 #endif
     }
 
+private:
     // A new block of Size bytes, its head written; the first blocks of a pool
     // are small, the later ones BlockAlign bytes.
     char* NewBlock(size_t Size) {
         FBlocks.reserve(FBlocks.size() + 1);
         void* memory = Store().Take(Size);
+        if (memory == nullptr && Size == BlockAlign) memory = ReadyBlock(++FFreshBlocks);
         if (memory == nullptr) {
             memory = MapBlock(Size);
             // Whole blocks in large pages where the system gives them: a report of a
@@ -550,12 +566,105 @@ private:
     char* FNext = nullptr;
     char* FEnd = nullptr;
     size_t FNextBlock = FirstBlock;
+    size_t FFreshBlocks = 0; // whole blocks this pool took fresh, not kept by a pool before
     std::vector<TBlock> FBlocks;
     // The values kept once (Intern), and the texts kept once by column (InternText).
     TCopies FValues;
     std::vector<std::unique_ptr<TCopies>> FTexts;
     TCopies* FLastTexts = nullptr;
 };
+
+// Fresh blocks, mapped and their pages touched ahead on a thread of their own.
+// The system zeroes each fresh page at its first touch (a report of a million
+// rows, some 400 MB of fresh pages, waited some half a second for them, more
+// than for all its nodes' own writes): where no kept block is left, a report's pool
+// takes a block made ready here, whose pages were zeroed meanwhile on another
+// core, and the maker makes the next. Only a pool past its first few fresh
+// blocks (a large report) starts the maker, so that a small report or an idle
+// process holds no block made ahead. One block (Depth) is made ahead, so that
+// a report's peak holds one block more at most, and stays ready after the
+// last report, for the next. The maker never stops once started: it waits
+// while Depth blocks are ready.
+class TBlockMaker {
+public:
+    static constexpr size_t Depth = 1;
+    // A pool that has mapped this many fresh blocks starts the maker.
+    static constexpr size_t StartAfter = 4;
+
+    static TBlockMaker& Instance() {
+        // Never destroyed: the maker's thread may run while the process exits.
+        static TBlockMaker* const maker = new TBlockMaker;
+        return *maker;
+    }
+
+    void* Take(size_t FreshBlocks) {
+        std::unique_lock<std::mutex> lock(FLock);
+        if (!FStarted) {
+            if (FreshBlocks < StartAfter) return nullptr;
+            FStarted = true;
+            try {
+                std::thread([this] { Run(); }).detach();
+            } catch (const std::system_error&) {
+                // No thread to be had: the pools map their own blocks.
+            }
+        }
+        if (FReady.empty()) return nullptr;
+        void* block = FReady.back();
+        FReady.pop_back();
+        lock.unlock();
+        FWake.notify_one();
+        return block;
+    }
+
+private:
+    TBlockMaker() {
+        // A child forked while the maker held its lock must not find it held,
+        // and has no maker thread: it starts one of its own when it needs one.
+        ::pthread_atfork([] { Instance().FLock.lock(); }, [] { Instance().FLock.unlock(); },
+                         [] {
+                             TBlockMaker& maker = Instance();
+                             maker.FStarted = false;
+                             maker.FLock.unlock();
+                         });
+    }
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(FLock);
+        for (;;) {
+            FWake.wait(lock, [this] { return FReady.size() < Depth; });
+            lock.unlock();
+            void* block = nullptr;
+            try {
+                block = TNodePool::MapBlock(TNodePool::BlockAlign);
+            } catch (const std::bad_alloc&) {
+                // No memory now: the pools map their own blocks meanwhile.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (block != nullptr) Touch(block, TNodePool::BlockAlign);
+            lock.lock();
+            if (block != nullptr) FReady.push_back(block);
+        }
+    }
+
+    // Maps every page of the block with its large pages where the system
+    // gives them, so that the pool's first writes find them.
+    static void Touch(void* Block, size_t Size) {
+        (void)::madvise(Block, Size, MADV_HUGEPAGE);
+        if (::madvise(Block, Size, MADV_POPULATE_WRITE) == 0) return;
+        // A system without it: one write a page.
+        for (size_t at = 0; at < Size; at += 4096)
+            static_cast<volatile char*>(Block)[at] = 0;
+    }
+
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::vector<void*> FReady;
+    bool FStarted = false;
+};
+
+void* ReadyBlock(size_t FreshBlocks) {
+    return TBlockMaker::Instance().Take(FreshBlocks);
+}
 
 } // namespace kvrLists
 

@@ -615,6 +615,37 @@ TEST(kvrLists, APoolThatGoesLeavesItsWholeBlocksToTheNextPool) {
     EXPECT_EQ(second->Last()->Pool(), next.Pool());
 }
 
+TEST(kvrLists, APoolPastTheKeptBlocksTakesBlocksMadeReadyAheadAndItsNodesKeepTheirValues) {
+    // Enough leaves to take every kept block and a dozen fresh whole blocks
+    // besides, past the few a pool maps itself before blocks are made ready
+    // for it on another thread.
+    const size_t kept = kvrLists::KeptPoolBytes();
+    const size_t count = (kept + (size_t(24) << 20)) / sizeof(TLeafNode);
+    int marks[2] = {};
+    auto owner = std::make_unique<kvrLists::TNodePoolOwner>();
+    std::unique_ptr<TkvrLinkNodes> list;
+    {
+        const kvrLists::TNodePoolScope scope(owner->Pool());
+        list = rtl::New<TkvrLinkNodes>();
+        for (size_t i = 0; i < count; ++i)
+            kvrLists::NewIn<TLeafNode>(list.get())->Set(&marks[i % 2], static_cast<uint32_t>(i * 2654435761u));
+    }
+    EXPECT_EQ(kvrLists::KeptPoolBytes(), size_t(0)) << "every kept block was taken first";
+    size_t i = 0;
+    size_t wrong = 0;
+    for (TkvrNode* node = list->First(); node != nullptr; node = node->Next(), ++i) {
+        const auto* leaf = static_cast<const TLeafNode*>(node);
+        if (leaf->Pointer() != &marks[i % 2] || leaf->Number() != static_cast<uint32_t>(i * 2654435761u) ||
+            leaf->Pool() != owner->Pool())
+            ++wrong;
+    }
+    EXPECT_EQ(i, count);
+    EXPECT_EQ(wrong, size_t(0));
+    owner.reset();
+    list.reset();
+    EXPECT_GT(kvrLists::KeptPoolBytes(), size_t(0)) << "the pool's whole blocks are kept for the next";
+}
+
 TEST(kvrLists, NodesFreedInABatchLeaveTheirPoolWhenTheOutermostBatchEnds) {
     // Two pools of enough nodes each to fill two whole blocks, their owners gone.
     int freed = 0;
