@@ -71,7 +71,10 @@ private:
     std::vector<std::unique_ptr<TCastAnswer>> FAll;
 };
 
-template <typename T, typename From> T* NodeCast(From* Node) {
+// Inlined where it is called: a walk casts every node it steps to, and the
+// call to a copy of the library (through its table of procedures) cost more
+// than the answer looked up.
+template <typename T, typename From> [[gnu::always_inline]] inline T* NodeCast(From* Node) {
     if (Node == nullptr) return nullptr;
     // Never freed: casts may run in the destructors of other statics.
     static TCastAnswers* const answers = new TCastAnswers;

@@ -6,6 +6,7 @@
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/params/kvrListsCast.h"
 #include "framework/params/pmpClasses.h"
 
 #include "platform/rtl/rtlGuid.h"
@@ -412,7 +413,8 @@ void TpmrCustomReport::AcceptNewRow(TkvrRow* Row, bool& Accept) {
 bool TpmrCustomReport::HandleNewRow(TkvrRow* Row) {
     const bool handled = TkvrCustomReport::HandleNewRow(Row);
     if (!FBrowsers) return handled;
-    if (auto* row = dynamic_cast<TpmrRow*>(Row)) FBrowsers->NewRow(row);
+    // Every row of a run: the node cast keeps its answer for the row's class.
+    if (auto* row = kvrLists::NodeCast<TpmrRow>(Row)) FBrowsers->NewRow(row);
     return handled;
 }
 
