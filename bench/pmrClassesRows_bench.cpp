@@ -342,6 +342,27 @@ int WholeReport() {
     return 2;
 }
 
+// The rows generated alone, then freed (KV_BENCH_ONLY=generate: a profile or
+// a count of instructions of the generation without the sorts and the grouping).
+// KV_BENCH_PHASES=1 prints the time of each step.
+int GeneratedOnly() {
+    using clock = std::chrono::steady_clock;
+    const auto ms = [](clock::time_point From, clock::time_point To) {
+        return std::chrono::duration<double, std::milli>(To - From).count();
+    };
+    const auto started = clock::now();
+    auto report = Generated();
+    const auto generated = clock::now();
+    const Integer rows = report->Items()->Count();
+    report.reset();
+    const auto freed = clock::now();
+    if (std::getenv("KV_BENCH_PHASES") != nullptr)
+        std::fprintf(stderr, "generation %.0f ms, freed %.0f ms\n", ms(started, generated), ms(generated, freed));
+    if (rows == kRows) return 0;
+    std::fprintf(stderr, "%d rows, not %d\n", rows, kRows);
+    return 2;
+}
+
 // The rows generated, paged 40 to a page and printed to a PDF file: 25,000 pages.
 int PrintedReport() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -360,12 +381,16 @@ int PrintedReport() {
 
 int main(int argc, char** argv) {
     // KV_BENCH_REPEAT runs the one child's work that many times in this
-    // process (a profile of the later runs, which find the pool's blocks mapped).
+    // process (a profile of the later runs, which find the pool's blocks mapped);
+    // KV_BENCH_ONLY=generate runs the generation alone.
     if (const char* only = std::getenv("KV_BENCH_ONLY"); only != nullptr && *only != '\0') {
         const char* repeat = std::getenv("KV_BENCH_REPEAT");
         const int runs = repeat != nullptr && std::atoi(repeat) > 0 ? std::atoi(repeat) : 1;
         for (int run = 0; run < runs; ++run)
-            if (const int code = std::string(only) == "print" ? PrintedReport() : WholeReport(); code != 0)
+            if (const int code = std::string(only) == "print"      ? PrintedReport()
+                                 : std::string(only) == "generate" ? GeneratedOnly()
+                                                                   : WholeReport();
+                code != 0)
                 return code;
         return 0;
     }
