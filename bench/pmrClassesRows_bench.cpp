@@ -320,13 +320,15 @@ TChildRun InChild(const std::function<int()>& Work) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()};
 }
 
+// The milliseconds from From to To.
+double ms(std::chrono::steady_clock::time_point From, std::chrono::steady_clock::time_point To) {
+    return std::chrono::duration<double, std::milli>(To - From).count();
+}
+
 // One whole report: generated, sorted twice, grouped.
 // KV_BENCH_PHASES=1 prints the time of each step.
 int WholeReport() {
     using clock = std::chrono::steady_clock;
-    const auto ms = [](clock::time_point From, clock::time_point To) {
-        return std::chrono::duration<double, std::milli>(To - From).count();
-    };
     const auto started = clock::now();
     auto report = Generated();
     const auto generated = clock::now();
@@ -347,9 +349,6 @@ int WholeReport() {
 // KV_BENCH_PHASES=1 prints the time of each step.
 int GeneratedOnly() {
     using clock = std::chrono::steady_clock;
-    const auto ms = [](clock::time_point From, clock::time_point To) {
-        return std::chrono::duration<double, std::milli>(To - From).count();
-    };
     const auto started = clock::now();
     auto report = Generated();
     const auto generated = clock::now();
