@@ -10,11 +10,6 @@
 
 namespace {
 
-// The field of the current row; nullptr when the select has none.
-TkvcField* FieldOf(TkvcSQLCommand& vCmd, const std::string& vName) {
-    return vName.empty() ? nullptr : vCmd.Field(vName);
-}
-
 // The parameter; nullptr (so that the writers raise "Field is nil") when the
 // statement has none.
 TkvcParam* ParamOf(TkvcSQLCommand& vCmd, const std::string& vName) {
@@ -23,8 +18,8 @@ TkvcParam* ParamOf(TkvcSQLCommand& vCmd, const std::string& vName) {
 
 // A colour: its 32 bits. A value past that range is no colour and raises
 // rather than showing, and later writing, another one.
-Integer ReadColourValue(TkvcSQLCommand& vCmd, const std::string& vName) {
-    const Int64 value = kvFields::ReadAsInt64(FieldOf(vCmd, vName));
+Integer ReadColourValue(TkvcField* vField, const std::string& vName) {
+    const Int64 value = kvFields::ReadAsInt64(vField);
     if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max())
         throw Exception("Cannot read \"" + vName + "\": " + std::to_string(value) + " is no colour");
     return static_cast<Integer>(value);
@@ -33,11 +28,10 @@ Integer ReadColourValue(TkvcSQLCommand& vCmd, const std::string& vName) {
 // An amount as Currency holds it. The field layer reads a stored number that
 // Currency cannot hold (past its range, NaN) as 0: that raises here, so that
 // a save never writes 0 over it.
-Currency ReadAmountValue(TkvcSQLCommand& vCmd, const std::string& vName) {
-    TkvcField* field = FieldOf(vCmd, vName);
-    const Currency value = kvFields::ReadAsCurrency(field);
-    if (value != Currency() || kvFields::ReadIsNull(field)) return value;
-    const std::string text = field->GetAsString();
+Currency ReadAmountValue(TkvcField* vField, const std::string& vName) {
+    const Currency value = kvFields::ReadAsCurrency(vField);
+    if (value != Currency() || kvFields::ReadIsNull(vField)) return value;
+    const std::string text = vField->GetAsString();
     double number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error == std::errc() && end == text.data() + text.size() && std::isfinite(number) &&
@@ -48,11 +42,35 @@ Currency ReadAmountValue(TkvcSQLCommand& vCmd, const std::string& vName) {
 
 } // namespace
 
+// ---------------------------------------------------------------- fields' places
+
+void TprmDBFieldPlaces::Begin(TkvcSQLCommand& vCmd, std::string_view vData, std::string_view vText) {
+    FCmd = &vCmd;
+    FFields = vCmd.Fields();
+    const std::string_view names[] = {vData, vText};
+    for (size_t i = 0; i < FPlaces.size(); ++i) {
+        TPlace& place = FPlaces[i];
+        place.Name = names[i];
+        place.Index = -1;
+        // Of several fields of one name the one the row answers by name.
+        if (TkvcField* field = FFields == nullptr ? nullptr : FFields->Field(names[i]))
+            place.Index = FFields->IndexOf(field);
+    }
+}
+
+TkvcField* TprmDBFieldPlaces::Field(TkvcSQLCommand& vCmd, const std::string& vName) const {
+    if (vName.empty()) return nullptr;
+    if (&vCmd == FCmd && vCmd.Fields() == FFields && FFields != nullptr)
+        for (const TPlace& place : FPlaces)
+            if (place.Name == vName) return place.Index < 0 ? nullptr : FFields->Items(place.Index);
+    return vCmd.Field(vName);
+}
+
 // ---------------------------------------------------------------- data and typed
 
 void TprmDBDataColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsData64(kvFields::ReadAsInt64(FieldOf(vCmd, FieldData())));
-    SetAsString(kvFields::ReadAsString(FieldOf(vCmd, FieldText)));
+    SetAsData64(kvFields::ReadAsInt64(ReadField(vCmd, FieldData())));
+    SetAsString(kvFields::ReadAsString(ReadField(vCmd, FieldText)));
 }
 
 void TprmDBDataColumn::WriteData(TkvcSQLCommand& vCmd) {
@@ -60,11 +78,11 @@ void TprmDBDataColumn::WriteData(TkvcSQLCommand& vCmd) {
 }
 
 void TprmDBTypedColumn::ReadData(TkvcSQLCommand& vCmd) {
-    const std::string value = kvFields::ReadAsString(FieldOf(vCmd, FieldData()));
+    const std::string value = kvFields::ReadAsString(ReadField(vCmd, FieldData()));
     if (FieldText.empty())
         SetAsString(value);
     else
-        SetDataStringInfo(value, kvFields::ReadAsString(FieldOf(vCmd, FieldText)));
+        SetDataStringInfo(value, kvFields::ReadAsString(ReadField(vCmd, FieldText)));
 }
 
 void TprmDBTypedColumn::WriteData(TkvcSQLCommand& vCmd) {
@@ -75,28 +93,28 @@ void TprmDBTypedColumn::WriteData(TkvcSQLCommand& vCmd) {
 // ---------------------------------------------------------------- plain values
 
 void TprmDBBooleanColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsBoolean(kvFields::ReadAsBoolean(FieldOf(vCmd, FieldData())));
+    SetAsBoolean(kvFields::ReadAsBoolean(ReadField(vCmd, FieldData())));
 }
 void TprmDBBooleanColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsBoolean(ParamOf(vCmd, FieldData()), AsBoolean());
 }
 
 void TprmDBSelectColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsBoolean(kvFields::ReadAsBoolean(FieldOf(vCmd, FieldData())));
+    SetAsBoolean(kvFields::ReadAsBoolean(ReadField(vCmd, FieldData())));
 }
 void TprmDBSelectColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsBoolean(ParamOf(vCmd, FieldData()), AsBoolean());
 }
 
 void TprmDBStringColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsString(kvFields::ReadAsString(FieldOf(vCmd, FieldData())));
+    SetAsString(kvFields::ReadAsString(ReadField(vCmd, FieldData())));
 }
 void TprmDBStringColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsString(ParamOf(vCmd, FieldData()), AsString());
 }
 
 void TprmDBIntegerColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsInt64(kvFields::ReadAsInt64(FieldOf(vCmd, FieldData())));
+    SetAsInt64(kvFields::ReadAsInt64(ReadField(vCmd, FieldData())));
 }
 void TprmDBIntegerColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsInt64(ParamOf(vCmd, FieldData()), AsInt64());
@@ -111,7 +129,7 @@ TprmDBSizeColumn::TprmDBSizeColumn() {
 }
 
 void TprmDBCurrencyColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsCurrency(ReadAmountValue(vCmd, FieldData()));
+    SetAsCurrency(ReadAmountValue(ReadField(vCmd, FieldData()), FieldData()));
 }
 void TprmDBCurrencyColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsCurrency(ParamOf(vCmd, FieldData()), AsCurrency());
@@ -123,35 +141,35 @@ TprmDBQntColumn::TprmDBQntColumn() {
 }
 
 void TprmDBDoubleColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsDouble(kvFields::ReadAsDouble(FieldOf(vCmd, FieldData())));
+    SetAsDouble(kvFields::ReadAsDouble(ReadField(vCmd, FieldData())));
 }
 void TprmDBDoubleColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsDouble(ParamOf(vCmd, FieldData()), AsDouble());
 }
 
 void TprmDBDateColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsDateTime(kvFields::ReadAsDateTime(FieldOf(vCmd, FieldData())));
+    SetAsDateTime(kvFields::ReadAsDateTime(ReadField(vCmd, FieldData())));
 }
 void TprmDBDateColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsDateTime(ParamOf(vCmd, FieldData()), AsDateTime());
 }
 
 void TprmDBTimeColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsDateTime(kvFields::ReadAsDateTime(FieldOf(vCmd, FieldData())));
+    SetAsDateTime(kvFields::ReadAsDateTime(ReadField(vCmd, FieldData())));
 }
 void TprmDBTimeColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsDateTime(ParamOf(vCmd, FieldData()), AsDateTime());
 }
 
 void TprmDBComboColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsData64(kvFields::ReadAsInt64(FieldOf(vCmd, FieldData())));
+    SetAsData64(kvFields::ReadAsInt64(ReadField(vCmd, FieldData())));
 }
 void TprmDBComboColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsInt64(ParamOf(vCmd, FieldData()), AsData64());
 }
 
 void TprmDBColorColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsData(ReadColourValue(vCmd, FieldData()));
+    SetAsData(ReadColourValue(ReadField(vCmd, FieldData()), FieldData()));
 }
 void TprmDBColorColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsInteger(ParamOf(vCmd, FieldData()), AsData());

@@ -22,18 +22,57 @@
 #include "framework/grids/prmColumns.h"
 #include "framework/grids/prmTypedColumns.h"
 
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
-// What every database column shares: its binding.
+class TkvcField;
+class TkvcFields;
+
+// Where a column's fields stand in the rows of the command it reads: found
+// by name at the read's first row, then taken by their place in every row,
+// for as long as the command's row is the same object (an engine that makes
+// its row anew is asked by name again).
+class TprmDBFieldPlaces {
+public:
+    // The places of vData and vText (an empty name: none) in vCmd's current row.
+    void Begin(TkvcSQLCommand& vCmd, std::string_view vData, std::string_view vText);
+    void End() { FCmd = nullptr; }
+    // The field of that name in vCmd's current row, nullptr when it has
+    // none: from its place while vCmd is read, else by name.
+    TkvcField* Field(TkvcSQLCommand& vCmd, const std::string& vName) const;
+
+private:
+    struct TPlace {
+        std::string Name;
+        Int64 Index = -1; // -1: the row has no such field
+    };
+    const TkvcSQLCommand* FCmd = nullptr;
+    const TkvcFields* FFields = nullptr;
+    std::array<TPlace, 2> FPlaces;
+};
+
+// What every database column shares: its binding, and its fields' places
+// during a read (IprmDBColumn::BeginRead).
 template <class TBase> class TprmDBColumnOf : public TBase, public IprmDBColumn {
 public:
     void SetDBInfo(const TprmDBInfo& vInfo) override { FInfo = vInfo; }
     PDBInfo GetDBInfo() override { return &FInfo; }
     const std::string& FieldData() const { return FInfo.FieldData; }
+    void BeginRead(TkvcSQLCommand& vCmd) override { FPlaces.Begin(vCmd, FInfo.FieldData, ReadTextField()); }
+    void EndRead() override { FPlaces.End(); }
 
 protected:
+    // The field of the current row that ReadData reads (nullptr when none).
+    TkvcField* ReadField(TkvcSQLCommand& vCmd, const std::string& vName) const { return FPlaces.Field(vCmd, vName); }
+    // The second field a column reads beside FieldData, for BeginRead; none in the base.
+    virtual std::string_view ReadTextField() const { return {}; }
+
     TprmDBInfo FInfo;
+
+private:
+    TprmDBFieldPlaces FPlaces;
 };
 
 // A key into the cell's data and its display text from a second field.
@@ -45,6 +84,9 @@ public:
     void ReadData(TkvcSQLCommand& vCmd) override;
     // The key only; the display text is not written.
     void WriteData(TkvcSQLCommand& vCmd) override;
+
+protected:
+    std::string_view ReadTextField() const override { return FieldText; }
 };
 
 // With FieldText: the data string from the field and the shown text from
@@ -56,6 +98,9 @@ public:
     std::string FieldText;
     void ReadData(TkvcSQLCommand& vCmd) override;
     void WriteData(TkvcSQLCommand& vCmd) override;
+
+protected:
+    std::string_view ReadTextField() const override { return FieldText; }
 };
 
 class TprmDBBooleanColumn : public TprmDBColumnOf<TprmBooleanColumn> {

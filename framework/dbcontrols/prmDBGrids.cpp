@@ -1,5 +1,7 @@
 #include "framework/dbcontrols/prmDBGrids.h"
 
+#include "framework/dbcontrols/prmDBColumns.h"
+
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
 
@@ -256,21 +258,40 @@ void TprmDBGrid::AfterRead(Integer vCol) {
 }
 
 void TprmDBGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    // The rows are made in a pool of their own, which bumps where the heap
+    // would look for room, and which the rows give back as they go; the rows
+    // of an earlier read keep theirs until they go.
+    FNodePool.Renew();
     std::unique_ptr<TkvcSQLCommand> command = CreateCommand(DoGetSelectSQL(), "read");
     UpdateCMDParams(vID, *command, upsRead);
     Integer row = RowCount();
     std::vector<std::string>* values = FReadRows;
     // The columns and the select's fields stay the same from row to row:
-    // which columns read is settled at the first row.
+    // which columns read, and where their fields stand in the row, is
+    // settled at the first row.
     const std::vector<std::pair<TprmCustomColumn*, IprmDBColumn*>> columns = DBColumns();
     std::vector<IprmDBColumn*> reading;
+    TprmDBFieldPlaces key;
+    const prmDBCtrls::TScopeEnd forget([&reading] {
+        for (IprmDBColumn* bound : reading)
+            bound->EndRead();
+    });
     bool first = true;
     while (command->Fetch()) {
-        if (first) reading = ReadingColumns(columns, *command);
+        if (first) {
+            reading = ReadingColumns(columns, *command);
+            for (IprmDBColumn* bound : reading)
+                bound->BeginRead(*command);
+            key.Begin(*command, FIDFld, {});
+        }
         first = false;
-        SetActiveRow(row);
-        const Int64 tag = FIDFld.empty() ? 0 : kvFields::ReadAsInt64(command->Field(FIDFld));
-        Columns()->GetForceRows(row)->SetTag(tag);
+        const Int64 tag = FIDFld.empty() ? 0 : kvFields::ReadAsInt64(key.Field(*command, FIDFld));
+        {
+            // The row and its cells, and nothing the columns' reading makes.
+            const kvrLists::TNodePoolScope pool(FNodePool.Pool());
+            SetActiveRow(row);
+            Columns()->GetForceRows(row)->SetTag(tag);
+        }
         if (values != nullptr) values->push_back(prmDBCtrls::RowValuesText(*command));
         for (IprmDBColumn* bound : reading)
             bound->ReadData(*command);

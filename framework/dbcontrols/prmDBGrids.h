@@ -29,6 +29,7 @@
 
 #include "framework/controls/prmCtrlsDropGrids.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/params/kvrLists.h"
 #include "framework/sql/prmSQL.h"
 
 #include <functional>
@@ -52,6 +53,13 @@ public:
     virtual void ReadData(TkvcSQLCommand& vCmd) = 0;
     // The active row's cell into the command's parameter named like the field.
     virtual void WriteData(TkvcSQLCommand& vCmd) = 0;
+    // A read of many rows of one command, from its first row on: the column
+    // may find its fields in the row once, by their place, so that ReadData
+    // of each row takes them from there rather than by name; EndRead forgets
+    // them. ReadData outside the bracket, or of another command, finds its
+    // fields by name. Nothing by default.
+    virtual void BeginRead(TkvcSQLCommand& /*vCmd*/) {}
+    virtual void EndRead() {}
 
 protected:
     ~IprmDBColumn() = default;
@@ -233,4 +241,7 @@ private:
         std::vector<std::string> Prior;
     };
     TStoredRows FStored;
+    // The memory of the rows and cells DoReadGrid makes: a new pool for each
+    // read, whose memory goes with the last of its rows.
+    kvrLists::TNodePoolOwner FNodePool;
 };

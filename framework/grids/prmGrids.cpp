@@ -356,8 +356,11 @@ void TprmColumns::Created() {
 
 TprmColumns::~TprmColumns() {
     FGrid = nullptr;
-    for (Integer i = 0; i < Count(); ++i)
+    for (Integer i = 0; i < Count(); ++i) {
         Column(i)->SetActiveCell(nullptr);
+        // The list that frees them below is no longer this class.
+        Column(i)->FColumns = nullptr;
+    }
     FGridRows.reset();
     FRowsIndex.clear();
     FRowCount = 0;
@@ -420,6 +423,12 @@ TprmGridCell* TprmColumns::GetForceCells(Integer Row, Integer Col) {
     TprmCustomColumn* column = Column(Col);
     if (TprmGridCell* cell = row->FindOf(column)) return cell;
     return column->CreateCell(row);
+}
+
+TprmGridCell* TprmColumns::GetForceCellsInPass(Integer Row, Integer Col, bool& Fresh) {
+    if (Col == 0) Fresh = GetRows(Row) == nullptr;
+    if (!Fresh || Designing() || Row < 0 || Col < 0 || Col >= Count()) return GetForceCells(Row, Col);
+    return Column(Col)->CreateCell(GetForceRows(Row));
 }
 
 bool TprmColumns::GetIsEmpty(Integer Row) const {
@@ -691,6 +700,10 @@ void TprmColumns::EndUpdate() {
 }
 
 void TprmColumns::Notify(TWrapItem* Item, TWrapItemNotification Action) {
+    if (auto* column = dynamic_cast<TprmCustomColumn*>(Item)) {
+        if (Action == wnAdded) column->FColumns = this;
+        if (Action == wnExtracting || Action == wnExtracted) column->FColumns = nullptr;
+    }
     TWrapItems::Notify(Item, Action);
     if (Action != wnExtracting && FGrid != nullptr) FGrid->HitVisibleColumns();
 }

@@ -363,6 +363,10 @@ public:
     TprmRow* GetForceRows(Integer Row);
     // nullptr in design mode or for a negative row; else made when missing.
     TprmGridCell* GetForceCells(Integer Row, Integer Col);
+    // The same, in a pass over the columns of Row from the first in order
+    // (Fresh kept between the calls of one pass): a row that had no cells
+    // when the pass began has none to look for.
+    TprmGridCell* GetForceCellsInPass(Integer Row, Integer Col, bool& Fresh);
     bool GetIsEmpty(Integer Row) const;
     bool GetIsLocked(Integer Row) const;
     TObject* GetRowsData(Integer Row) const;
@@ -637,6 +641,10 @@ private:
     bool FIsPassword = false;
     bool FIsAbsolute = false;
     TprmGridCellClass FCellClass;
+    // The columns that list it, kept by their notices, so that Columns (and
+    // Grid, asked at every cell's change) need not cast its list.
+    friend class TprmColumns;
+    TprmColumns* FColumns = nullptr;
 };
 
 // The class form designers and streams use; its table publishes IsAbsolute,

@@ -26,7 +26,9 @@ TprmCustomColumn::~TprmCustomColumn() {
 }
 
 TprmColumns* TprmCustomColumn::Columns() const {
-    return dynamic_cast<TprmColumns*>(Items());
+    TWrapItems* items = Items();
+    if (FColumns != nullptr && items == FColumns) return FColumns;
+    return dynamic_cast<TprmColumns*>(items);
 }
 
 TprmCustomGrid* TprmCustomColumn::Grid() const {

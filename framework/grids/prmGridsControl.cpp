@@ -309,8 +309,9 @@ void TprmCustomGrid::ResetCurrentPos() {
 void TprmCustomGrid::SetActiveRow(Integer Row) {
     FActiveRow = Row;
     if (Row >= FRows) SetRows(Row + 1);
+    bool fresh = false;
     for (Integer i = 0; i < FColumns->Count(); ++i)
-        FColumns->Column(i)->SetActiveCell(Row < 0 ? nullptr : FColumns->GetForceCells(Row, i));
+        FColumns->Column(i)->SetActiveCell(Row < 0 ? nullptr : FColumns->GetForceCellsInPass(Row, i, fresh));
     DoActiveRowChanged();
 }
 
@@ -466,7 +467,8 @@ void TprmCustomGrid::DoInvalidate(Integer Row, Integer Col) {
 }
 
 void TprmCustomGrid::DoInvalidate(const TprmGridCell* Cell) {
-    DoInvalidate(Cell->Row(), Cell->ColIndex());
+    // Nothing repaints while updating: the cell's place is not looked up.
+    if (!IsUpdating()) DoInvalidate(Cell->Row(), Cell->ColIndex());
 }
 
 void TprmCustomGrid::InvalidateCurrent(Integer Row, Integer Col) {

@@ -376,6 +376,115 @@ TEST(TprmDBGrid, ALineWithA64BitAccountReadsAndSaves) {
     EXPECT_EQ(c.DB.Names(BigMaster - (Int64(1) << 32)), "low bits");
 }
 
+// The lines grid with a select the test sets (none: the gathered one) and a
+// key column showing a text from a second field (the account, the name).
+class TSelectGrid : public TLinesGrid {
+public:
+    std::string ClassName() const override { return "TSelectGrid"; }
+    std::string Select;
+    TprmDBDataColumn* KeyCol = nullptr;
+
+protected:
+    void InitDBInfo() override {
+        TLinesGrid::InitDBInfo();
+        KeyCol = static_cast<TprmDBDataColumn*>(CreateDBColumn(prmGrids::ColumnClassOf<TprmDBDataColumn>(), "colKey",
+                                                               "key", 90, GridSetup().Table, "account"));
+        KeyCol->FieldText = "name";
+    }
+    TSQLText DoGetSelectSQL() override {
+        return Select.empty() ? TLinesGrid::DoGetSelectSQL() : TSQLText::Trusted(Select);
+    }
+};
+
+// Each read finds its columns' fields in its own rows: a select whose fields
+// come in another order, or without a column's field (which then reads as
+// its type's empty value), or with a "_" column's field, reads every cell
+// from its own field; so does the gathered select again after them. The
+// rows hold Arabic names, 64-bit accounts and prices at four decimals.
+TEST(TprmDBGrid, EveryReadFindsItsColumnsFieldsInItsOwnRows) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    c.Store(BigMaster, 1, Arabic1, "2.5");
+    c.Store(BigMaster, 2, Arabic2, "0.0001");
+    c.DB.Exec("update \"" + c.DB.Table + "\" set account = 5000000000, price = 1234567890.1234, note = 'n1' where line = 1");
+    c.DB.Exec("update \"" + c.DB.Table + "\" set account = -9223372036854775807, price = -0.0001 where line = 2");
+    auto grid = rtl::New<TSelectGrid>();
+    const std::string from = " from \"" + c.DB.Table + "\" where master_id = 6000000007 order by line";
+    struct TCase {
+        const char* Why;
+        std::string Select;
+        int64_t Qty1, Qty2; // the raw amounts (four decimals); 0 where the select has no qty
+        std::string Note1;      // "" where it has no note
+    };
+    const TCase cases[] = {
+        {"the gathered select", "", 25000, 1, ""},
+        {"the fields in another order, qty missing, note there",
+         "select note, price, line, account, master_id, name" + from, 0, 0, "n1"},
+        {"the key and text fields first", "select name, account, master_id, qty, price, line" + from, 25000, 1, ""},
+        {"the gathered select again", "", 25000, 1, ""},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Why);
+        grid->Select = k.Select;
+        grid->ReadGrid(BigMaster, NoParams());
+        ASSERT_EQ(grid->RowCount(), 2);
+        EXPECT_EQ(grid->RowNames(), Arabic1 + "|" + Arabic2);
+        EXPECT_EQ(grid->Columns()->GetRowsTag(0), BigMaster);
+        EXPECT_EQ(grid->Columns()->GetRowsTag(1), BigMaster);
+        EXPECT_EQ(grid->AccountCol->ReadRowValue<Int64>(0), BigAccount);
+        EXPECT_EQ(grid->AccountCol->ReadRowValue<Int64>(1), -9223372036854775807LL);
+        EXPECT_EQ(grid->KeyCol->GetCells(0)->GetAsData64(), BigAccount);
+        EXPECT_EQ(grid->KeyCol->GetText(0), Arabic1);
+        EXPECT_EQ(grid->KeyCol->GetText(1), Arabic2);
+        EXPECT_EQ(grid->PriceCol->ReadRowValue<Currency>(0), Currency::FromRaw(12345678901234));
+        EXPECT_EQ(grid->PriceCol->ReadRowValue<Currency>(1), Currency::FromRaw(-1));
+        EXPECT_EQ(grid->QtyCol->ReadRowValue<Currency>(0), Currency::FromRaw(k.Qty1));
+        EXPECT_EQ(grid->QtyCol->ReadRowValue<Currency>(1), Currency::FromRaw(k.Qty2));
+        EXPECT_EQ(grid->NoteCol->GetText(0), k.Note1);
+        EXPECT_FALSE(grid->Modified());
+    }
+    // Outside a grid's read, a column reads its fields by name, from any command.
+    c.DB.Transaction->Start();
+    auto command = c.DB.Transaction->CreateCommand("select 'x' as other, " + std::string("'") + Arabic2 +
+                                                   "' as name, 5000000001 as account");
+    ASSERT_TRUE(command->Execute(true));
+    grid->SetActiveRow(0);
+    grid->KeyCol->ReadData(*command);
+    grid->NameCol->ReadData(*command);
+    grid->QtyCol->ReadData(*command);
+    command.reset();
+    c.DB.Transaction->Commit();
+    EXPECT_EQ(grid->KeyCol->GetCells(0)->GetAsData64(), BigAccount + 1);
+    EXPECT_EQ(grid->KeyCol->GetText(0), Arabic2);
+    EXPECT_EQ(grid->NameCol->GetText(0), Arabic2);
+    EXPECT_EQ(grid->QtyCol->ReadRowValue<Currency>(0), Currency());
+}
+
+// Reads of many rows, one after another, each fewer than the last, then
+// rows changed, appended and deleted by hand, and the grid freed with them:
+// every row shows what it holds.
+TEST(TprmDBGrid, RowsOfManyReadsComeAndGo) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    c.DB.Exec("insert into \"" + c.DB.Table +
+              "\" (master_id, line, name, qty, price) select 3000000001, i, 'line ' || i || ' \xD8\xA8\xD9\x86\xD8\xAF', "
+              "i, i / 10000.0 from generate_series(1, 3000) i");
+    for (const int keep : {3000, 1200, 5}) {
+        SCOPED_TRACE(keep);
+        c.DB.Exec("delete from \"" + c.DB.Table + "\" where line > " + std::to_string(keep));
+        c.Grid->ReadGrid(Master, NoParams());
+        ASSERT_EQ(c.Grid->RowCount(), keep);
+        EXPECT_EQ(c.Grid->NameCol->GetText(keep - 1), "line " + std::to_string(keep) + " \xD8\xA8\xD9\x86\xD8\xAF");
+        EXPECT_EQ(c.Grid->PriceCol->ReadRowValue<Currency>(keep - 1), Currency::FromRaw(keep));
+    }
+    c.Grid->SetActiveRow(1);
+    c.Grid->NameCol->SetAsString(std::string(40, 'w'));
+    c.Grid->SetRow(5, "appended", 9);
+    ASSERT_TRUE(c.Grid->DeleteRow(0));
+    EXPECT_EQ(c.Grid->RowNames(), std::string(40, 'w') + "|line 3 \xD8\xA8\xD9\x86\xD8\xAF|line 4 \xD8\xA8\xD9\x86\xD8\xAF|line 5 \xD8\xA8\xD9\x86\xD8\xAF|appended");
+    c.Grid.reset();
+}
+
 // After a read that failed, a write of that master would delete rows the
 // grid never held: it raises and writes nothing, whatever made the read
 // fail, until a read succeeds. Another master (a new record) is written.

@@ -85,6 +85,71 @@ TEST(prmGridsControl, SetActiveRowGrowsTheCapacity) {
     EXPECT_EQ(grid->GetColumn(0)->AsString(), "");
 }
 
+// Activating a row gives every column one cell of it: a row made just now
+// gets them in column order, a row that had some keeps those (the one of a
+// later column too) and gets the missing ones, none twice.
+TEST(prmGridsControl, ActivatingARowMakesEachColumnsCellOnce) {
+    auto grid = MakeGrid(4);
+    TprmGridCell* kept = grid->Columns()->GetForceCells(3, 2); // a later column's cell first
+    kept->SetAsString("kept");
+    struct TCase {
+        Integer Row;
+        const char* Why;
+    };
+    for (const TCase& k : {TCase{5, "a row made by the activation"}, TCase{3, "a row with a later column's cell"},
+                           TCase{5, "a row activated again"}}) {
+        SCOPED_TRACE(k.Why);
+        grid->SetActiveRow(k.Row);
+        const TprmRow* row = grid->Columns()->GetRows(k.Row);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->Count(), 4);
+        Integer col = 0;
+        for (const TprmGridCell* cell = row->First(); cell != nullptr; cell = cell->Next(), ++col) {
+            ASSERT_LT(col, 4);
+            EXPECT_EQ(cell->Row(), k.Row);
+        }
+        for (Integer i = 0; i < 4; ++i) {
+            TprmGridCell* cell = grid->GetColumn(i)->ActiveCell();
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell, grid->Columns()->GetCells(k.Row, i));
+            EXPECT_EQ(cell->CellCol(), grid->GetColumn(i));
+        }
+    }
+    EXPECT_EQ(grid->Columns()->GetCells(3, 2), kept);
+    EXPECT_EQ(grid->GetColumn(2)->GetText(3), "kept");
+}
+
+// A column answers the columns (and grid) that list it now: after a move to
+// another grid, out of every list, and in a list of another kind.
+TEST(prmGridsControl, AColumnFollowsTheListItIsIn) {
+    auto first = MakeGrid(2);
+    auto second = MakeGrid(1);
+    TprmCustomColumn* column = first->GetColumn(1);
+    EXPECT_EQ(column->Columns(), first->Columns());
+    EXPECT_EQ(column->Grid(), first.get());
+    column->SetItems(second->Columns());
+    EXPECT_EQ(column->Columns(), second->Columns());
+    EXPECT_EQ(column->Grid(), second.get());
+    EXPECT_EQ(first->Columns()->Count(), 1);
+    column->SetItems(nullptr);
+    EXPECT_EQ(column->Columns(), nullptr);
+    EXPECT_EQ(column->Grid(), nullptr);
+    TWrapItems plain;
+    column->SetItems(&plain);
+    EXPECT_EQ(column->Columns(), nullptr);
+    EXPECT_EQ(column->Grid(), nullptr);
+    column->SetItems(first->Columns());
+    EXPECT_EQ(column->Grid(), first.get());
+    // A column listed in another grid goes with the grid whose columns made it.
+    TprmCustomColumn* made = second->GetColumn(0);
+    made->SetItems(first->Columns());
+    EXPECT_EQ(made->Grid(), first.get());
+    EXPECT_EQ(first->Columns()->Count(), 3);
+    second.reset();
+    EXPECT_EQ(first->Columns()->Count(), 2);
+    EXPECT_EQ(column->Grid(), first.get());
+}
+
 TEST(prmGridsControl, ColumnsReadTheCursorRowUntilTheNextActivation) {
     auto grid = MakeGrid();
     Fill(*grid, {{"r0"}, {"r1"}, {"r2"}});
