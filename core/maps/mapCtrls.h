@@ -108,6 +108,10 @@ public:
     // Loads the filter and empties the grid in one update bracket.
     void UpdateParams(const std::shared_ptr<IMiscParams>& vParams);
 
+protected:
+    // The log runs to many thousands of fixes: the grid fills as they come.
+    bool StreamsRows() const override { return true; }
+
 private:
     TrepDataParams FParams;
 };

@@ -6,6 +6,7 @@
 #include "framework/sql/prmSQL.h"
 
 #include "base/db/kvcCommons.h"
+#include "base/db/kvcPostgre.h"
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlUnicode.h"
@@ -263,6 +264,8 @@ void TprmDBGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vPa
     // of an earlier read keep theirs until they go.
     FNodePool.Renew();
     std::unique_ptr<TkvcSQLCommand> command = CreateCommand(DoGetSelectSQL(), "read");
+    if (StreamsRows())
+        if (auto* streaming = dynamic_cast<TkvcPGCommand*>(command.get())) streaming->SetSingleRowMode(true);
     UpdateCMDParams(vID, *command, upsRead);
     Integer row = RowCount();
     std::vector<std::string>* values = FReadRows;

@@ -159,6 +159,13 @@ protected:
     virtual void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams);
     virtual void DoNeedDeleteItems(Int64 /*vID*/, bool& /*vNeed*/) {}
     virtual bool ForceWriteGrid() { return false; }
+    // Whether DoReadGrid takes its rows as the server sends them, where the
+    // engine streams them (PostgreSQL), so that the grid fills while the
+    // server still sends; a statement that a column or row hook runs on the
+    // session meanwhile first reads the rest of the rows ahead. For grids of
+    // many rows (a stream's reader costs more than it spares on a few); off
+    // in the base.
+    virtual bool StreamsRows() const { return false; }
     virtual void DoInitPostValidators() {}
     virtual void DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& vParams);
 

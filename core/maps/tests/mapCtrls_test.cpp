@@ -268,6 +268,74 @@ TEST_F(TmapCtrlsTest, ATypedSerialShowsItsSaleAndWriteDateCancelsTheEnteredOnes)
               "SN-0001=1,SN-0002=1,SN-0003=1");
 }
 
+// A string column that asks the session for the count of devices at every
+// 500th row it reads, in the middle of the grid's read.
+class TAskingColumn : public TprmDBStringColumn {
+public:
+    std::string ClassName() const override { return "TAskingColumn"; }
+    Integer Read = 0;
+    std::vector<std::string> Answers;
+    void ReadData(TkvcSQLCommand& vCmd) override {
+        TprmDBStringColumn::ReadData(vCmd);
+        if (Read++ % 500 != 0) return;
+        prmDB::TRExecute(
+            *mapSession()->GetTransaction(),
+            [&](TkvcSQLCommand& Command) {
+                Command.SetSQLText("select count(*) from \"Devices\"");
+                (void)Command.Execute(true);
+                Answers.push_back(kvFields::ReadAsString(Command.Fields()->Items(0)));
+            },
+            false);
+    }
+};
+
+// A log of thousands of fixes fills the grid as the server sends them; a
+// column that runs a statement on the session meanwhile gets its answer, and
+// every fix still comes, in the statement's order, into its own cells.
+TEST_F(TmapCtrlsTest, TheLogOfManyFixesFillsWhileAColumnAsksTheSession) {
+    Db->Exec("insert into \"GPSLog\" (\"GlgDeviceID\", \"GlgDeviceDate\", \"GlgLatitude\", \"GlgLongitude\", "
+             "\"GlgSpeed\") select 1 + i % 2, timestamp '2026-12-01' + i * interval '13 seconds', 24.7 + i * 0.0001, "
+             "46.6, (i % 1400) / 10.0 from generate_series(1, 2500) i");
+    struct TDropFixes {
+        ~TDropFixes() { Db->Exec("delete from \"GPSLog\" where \"GlgDeviceDate\" < '2026-12-02'"); }
+    } drop;
+    auto owned = rtl::New<TmaprDataGrid>();
+    TmaprDataGrid& grid = *owned;
+    const std::vector<std::string> fields{"GlgID", "GlgDeviceDate", "GlgSpeed", "DevName", "DevColor"};
+    auto* asking = grid.Columns()->Add<TAskingColumn>();
+    TprmDBInfo info;
+    info.FieldData = "DevCode";
+    asking->SetDBInfo(info);
+    for (const std::string& field : fields)
+        (void)grid.CreateDBColumn<TprmDBStringColumn>("GPSLog", field, 80);
+    std::string statement;
+    prmDB::TRExecute(
+        *Session->GetTransaction(),
+        [&](TkvcSQLCommand& Command) {
+            Command.SetSQLText(grid.GetSql().str());
+            for (bool row = Command.Execute(true) && !Command.Done(); row; row = Command.Next() && !Command.Done()) {
+                statement += kvFields::ReadAsString(Command.Field("DevCode")) + "|";
+                for (const std::string& field : fields)
+                    statement += kvFields::ReadAsString(Command.Field(field)) + "|";
+                statement += "\n";
+            }
+        },
+        false);
+    grid.Reload();
+    ASSERT_EQ(grid.RowCount(), 2504);
+    std::string shown;
+    for (Integer row = 0; row < grid.RowCount(); ++row) {
+        for (Integer col = 0; col <= static_cast<Integer>(fields.size()); ++col)
+            shown += grid.Columns()->Column(col)->GetText(row) + "|";
+        shown += "\n";
+        ASSERT_EQ(std::to_string(grid.Columns()->GetRowsTag(row)), grid.Columns()->Column(1)->GetText(row));
+    }
+    EXPECT_EQ(shown, statement);
+    EXPECT_EQ(asking->Answers, std::vector<std::string>(6, "2"));
+    EXPECT_NE(statement.find("T2|"), std::string::npos);
+    EXPECT_NE(statement.find("\xD8\xB4\xD8\xA7\xD8\xAD\xD9\x86\xD8\xA9"), std::string::npos); // the devices' Arabic names
+}
+
 TEST_F(TmapCtrlsTest, TheUserColumnShowsTheNameOfItsID) {
     auto owned = rtl::New<TmapUsersDBGrid>();
     TmapUsersDBGrid& users = *owned;
