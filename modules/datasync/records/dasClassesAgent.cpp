@@ -116,19 +116,24 @@ std::string TextOf(const TkvcSQLCommand& vCommand, std::string_view vName) {
     return field == nullptr || field->GetIsNull() ? std::string() : field->GetAsString();
 }
 
-// A point's e-invoice agent and kinds from its row.
-void ResolveVqePoint(TVqePosesInfo& vPoint, const TkvcSQLCommand& vRow) {
-    vPoint.EnvgGuid = TextOf(vRow, "EnvgGuid");
-    vPoint.EnvgName = TextOf(vRow, "EnvgName");
-    vPoint.EnvgTaxNumber = TextOf(vRow, "EnvgTaxNumber");
+// The bill and payment kinds a point of either sort names.
+template <typename TPoint> void ResolveTradeKinds(TPoint& vPoint) {
     vPoint.munSale = BillKind(vPoint.Data.SaleMuniment);
-    vPoint.munDeliver = BillKind(vPoint.Data.DeliverMuniment);
     vPoint.munRetSale = BillKind(vPoint.Data.RetSaleMuniment);
     vPoint.munBuy = BillKind(vPoint.Data.BuyMuniment);
     vPoint.munRetBuy = BillKind(vPoint.Data.RetBuyMuniment);
     vPoint.munPay = PayKind(vPoint.Data.PayMuniment);
     vPoint.munReceipt = PayKind(vPoint.Data.ReceiptMuniment);
     vPoint.munOffers = PayKind(vPoint.Data.OffersMuniment);
+}
+
+// A point's e-invoice agent and kinds from its row.
+void ResolveVqePoint(TVqePosesInfo& vPoint, const TkvcSQLCommand& vRow) {
+    vPoint.EnvgGuid = TextOf(vRow, "EnvgGuid");
+    vPoint.EnvgName = TextOf(vRow, "EnvgName");
+    vPoint.EnvgTaxNumber = TextOf(vRow, "EnvgTaxNumber");
+    ResolveTradeKinds(vPoint);
+    vPoint.munDeliver = BillKind(vPoint.Data.DeliverMuniment);
 }
 
 // The summary sized to the largest point id + 1; element 0 gets the totals
@@ -242,15 +247,7 @@ void TdasAgent::DoClose(TvqeSession* vSession) {
 
 TtrvPoses TdasAgent::BuildtrvPoses() const {
     return BuildPoints<TtrvPosesInfo>(*this, dasConsts::tblTrvPoses, "ShpID", "select * from \"TrvPoses\"",
-                                      [](TtrvPosesInfo& vPoint, const TkvcSQLCommand&) {
-                                          vPoint.munSale = BillKind(vPoint.Data.SaleMuniment);
-                                          vPoint.munRetSale = BillKind(vPoint.Data.RetSaleMuniment);
-                                          vPoint.munBuy = BillKind(vPoint.Data.BuyMuniment);
-                                          vPoint.munRetBuy = BillKind(vPoint.Data.RetBuyMuniment);
-                                          vPoint.munPay = PayKind(vPoint.Data.PayMuniment);
-                                          vPoint.munReceipt = PayKind(vPoint.Data.ReceiptMuniment);
-                                          vPoint.munOffers = PayKind(vPoint.Data.OffersMuniment);
-                                      });
+                                      [](TtrvPosesInfo& vPoint, const TkvcSQLCommand&) { ResolveTradeKinds(vPoint); });
 }
 
 std::string TdasAgent::VqePosesSQL(bool vRootsOnly) {
