@@ -853,8 +853,6 @@ private:
     int FTuples = 0;
     bool FSingleRowMode = false;
     bool FStreaming = false;
-    // Streamed: sent, its first result not read yet.
-    bool FFirstDue = false;
     // The session and connection the stream runs on.
     PGconn* FStreamSession = nullptr;
     TkvcPGConnection* FStreamConnection = nullptr;

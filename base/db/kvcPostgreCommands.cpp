@@ -961,7 +961,6 @@ void TkvcPGCommand::DoExecute() {
             FStream->Session = session;
             FStream->Start();
             FStreaming = true;
-            FFirstDue = true;
             FStreamSession = session;
             FStreamConnection = connection;
             connection->FStreams.push_back(this);
@@ -1111,7 +1110,6 @@ void TkvcPGCommand::NextSingleRow() {
         return;
     }
     if (first) {
-        FFirstDue = false;
         FStatement = stream->TakeFirst();
         if (FStatement != nullptr) {
             SetStatus(PGRES_SINGLE_TUPLE);
@@ -1166,7 +1164,6 @@ void TkvcPGCommand::InternalClose() {
     ForgetPipelined();
     ReleaseStatement();
     DrainResults();
-    FFirstDue = false;
     if (FStream) DetachFields();
     FStream.reset();
     SetStatus(PGRES_EMPTY_QUERY);
