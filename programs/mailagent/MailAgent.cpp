@@ -325,7 +325,7 @@ struct TQueuedEmail {
 // rows when the firm keeps large objects, vLargeObjects), else its attachment
 // rows one by one, their bytes in vHoster's store. Raises what refused it.
 void MaStoreMessage(TkvcSQLTransaction& vTransaction, TkvcSQLCommand& vCommand, TvqeHoster& vHoster,
-                    const TMaFetched& vFetched, const std::string& vUID, Integer vAccount, Integer vKind,
+                    const TMaFetched& vFetched, Integer vAccount, Integer vKind,
                     bool vLargeObjects) {
     const TkvMIMEMessage& message = vFetched.Message;
     std::string html, plain;
@@ -356,7 +356,7 @@ void MaStoreMessage(TkvcSQLTransaction& vTransaction, TkvcSQLCommand& vCommand, 
             kvFields::WriteAsString(vCommand.Param("CC"), MaAddressList(message.Header("Cc")));
             kvFields::WriteAsString(vCommand.Param("Body"), html.empty() ? plain : html);
             kvFields::WriteAsString(vCommand.Param("MsgID"), message.Header("Message-ID"));
-            kvFields::WriteAsString(vCommand.Param("UID"), vUID);
+            kvFields::WriteAsString(vCommand.Param("UID"), vFetched.UID);
             kvFields::WriteAsInteger(vCommand.Param("AttCount"), attachments);
             if (vLargeObjects) {
                 kvFields::WriteAsInteger(vCommand.Param("AttKind"), vKind);
@@ -375,7 +375,7 @@ void MaStoreMessage(TkvcSQLTransaction& vTransaction, TkvcSQLCommand& vCommand, 
                 id = rows++ == 0 || read == id ? read : 0;
             }
             if (id == 0 || (vLargeObjects && rows != stored.size()))
-                throw Exception("Cannot store the message \"" + vUID + "\": no document was made");
+                throw Exception("Cannot store the message \"" + vFetched.UID + "\": no document was made");
             if (vLargeObjects) return;
             for (const TMaStored& row : stored) {
                 TMemoryStream content;
@@ -651,7 +651,7 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
         // back, it stays on the server for the next pass, the next one follows.
         try {
             if (!fetched.Error.empty()) throw Exception(fetched.Error);
-            MaStoreMessage(*FTransaction, *command, *hoster, fetched, fetched.UID, vAccount.ID, vKind, largeObjects);
+            MaStoreMessage(*FTransaction, *command, *hoster, fetched, vAccount.ID, vKind, largeObjects);
         } catch (const std::exception& error) {
             // Without the database no message can be stored.
             if (!FDB->TestConnected()) throw;
