@@ -28,14 +28,10 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlScope.h"
-#include "platform/rtl/rtlUnicode.h"
 
 #include <cmath>
-#include <iterator>
-#include <limits>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -108,124 +104,13 @@ Int64 LoginSession(const TvqeSession& vSession) {
     return login != nullptr ? login->SessionID : 0;
 }
 
-// The text of a line's member as the list's reader stores it; false where
-// that reader could store another: a text with an entity ("&...;"), one that
-// begins with an apostrophe (taken as quoted) or that is not whole UTF-8.
-bool mbdvPlainText(const TDON_Value* vValue, std::string& vText) {
-    const auto* text = dynamic_cast<const TDON_String*>(vValue);
-    if (text == nullptr) return false;
-    const std::string_view value = text->Value();
-    if (value.find('&') != std::string_view::npos || (!value.empty() && value.front() == '\'') ||
-        !rtl::IsValidUtf8(value))
-        return false;
-    vText.assign(value);
-    return true;
-}
-
-// A number the document keeps exactly (a whole number, or an amount of up to
-// four places); false for any other value.
-const TDON_Number* mbdvExactNumber(const TDON_Value* vValue) {
-    const auto* number = dynamic_cast<const TDON_Number*>(vValue);
-    if (number == nullptr || number->IsHex() || !(number->HasExactInteger() || number->HasExactAmount()))
-        return nullptr;
-    return number;
-}
-
-bool mbdvAmount(const TDON_Value* vValue, Currency& vAmount) {
-    const TDON_Number* number = mbdvExactNumber(vValue);
-    if (number == nullptr) return false;
-    if (number->HasExactAmount()) {
-        vAmount = number->ExactAmount();
-        return true;
-    }
-    // The whole numbers a Currency holds.
-    constexpr Int64 cMaxUnits = Currency::MaxRaw / Currency::Scale;
-    const Int64 units = number->ExactInteger();
-    if (units > cMaxUnits || units < -cMaxUnits) return false;
-    vAmount = Currency(units);
-    return true;
-}
-
-// The members of a line the list's reader reads, by the kind of their value.
-enum class TmbdvMemberKind { Text, Whole, Amount, Float };
-struct TmbdvMember {
-    const char* Name;
-    TmbdvMemberKind Kind;
-    void (TvqeBilItem::*SetText)(const std::string&) = nullptr;
-    void (TvqeBilItem::*SetAmount)(Currency) = nullptr;
-};
-const TmbdvMember cMbdvMembers[] = {{"Barcode", TmbdvMemberKind::Text, &TvqeBilItem::SetBarcode},
-                                    {"Serial", TmbdvMemberKind::Text, &TvqeBilItem::SetSerial},
-                                    {"Material", TmbdvMemberKind::Whole},
-                                    {"Qnt", TmbdvMemberKind::Amount, nullptr, &TvqeBilItem::SetQnt},
-                                    {"Price", TmbdvMemberKind::Amount, nullptr, &TvqeBilItem::SetPrice},
-                                    {"Discount", TmbdvMemberKind::Float},
-                                    {"TaxRate", TmbdvMemberKind::Amount, nullptr, &TvqeBilItem::SetTaxRate},
-                                    {"Note", TmbdvMemberKind::Text, &TvqeBilItem::SetNote}};
-
-// The line of one item of the document as the list's reader makes it from
-// the item's text; false where it could make another (a member named in
-// another letter case or twice, or of a value read otherwise), then the
-// caller reads the text with that reader.
-bool mbdvReadLine(const TDON_Object& vItem, TvqeBilItem& vLine) {
-    unsigned seen = 0;
-    std::string text;
-    Currency amount;
-    for (const TDON_Pair* pair : vItem) {
-        const std::string_view name = pair->Name();
-        unsigned at = 0;
-        while (at < std::size(cMbdvMembers) && name != cMbdvMembers[at].Name)
-            ++at;
-        if (at == std::size(cMbdvMembers) || (seen & (1U << at)) != 0) return false;
-        seen |= 1U << at;
-        const TmbdvMember& member = cMbdvMembers[at];
-        const TDON_Value* value = pair->Value();
-        switch (member.Kind) {
-        case TmbdvMemberKind::Text:
-            if (!mbdvPlainText(value, text)) return false;
-            (vLine.*member.SetText)(text);
-            break;
-        case TmbdvMemberKind::Amount:
-            if (!mbdvAmount(value, amount)) return false;
-            (vLine.*member.SetAmount)(amount);
-            break;
-        case TmbdvMemberKind::Whole: {
-            const TDON_Number* number = mbdvExactNumber(value);
-            if (number == nullptr || !number->HasExactInteger() ||
-                number->ExactInteger() > std::numeric_limits<Integer>::max() ||
-                number->ExactInteger() < std::numeric_limits<Integer>::min())
-                return false;
-            vLine.SetMaterial(static_cast<Integer>(number->ExactInteger()));
-            break;
-        }
-        case TmbdvMemberKind::Float: {
-            // Whole numbers and amounts of the doubles' exact range, read as
-            // their text reads; a zero amount may have been "-0.0".
-            const TDON_Number* number = mbdvExactNumber(value);
-            constexpr Int64 cExactDoubles = Int64(1) << 53;
-            const Int64 exact = number == nullptr ? 0
-                                : number->HasExactInteger() ? number->ExactInteger()
-                                                            : number->ExactAmount().Raw();
-            if (number == nullptr || exact >= cExactDoubles || exact <= -cExactDoubles ||
-                (number->HasExactAmount() && exact == 0))
-                return false;
-            vLine.SetDiscount(number->Value());
-            break;
-        }
-        }
-    }
-    return true;
-}
-
-} // namespace
-
-// The lines are made from the parsed document where it reads as the list's
-// own reader reads the text, and by that reader otherwise.
-std::string mbdvSyncUtils::ReadItems(const std::string& vText, TvqeBilItems& vItems) {
-    vItems.Clear();
+// Why a row's lines cannot be booked, "" when they can: its MbdtItems must
+// be a whole JSON object whose "Items" is a list of objects, each with a
+// numeric "Qnt" and "Price" whose product fits an amount.
+std::string mbdvItemsFault(const std::string& vItems) {
     std::unique_ptr<TDON_Pair> root;
     try {
-        root = kvDON::JsonParseString(vText, {});
+        root = kvDON::JsonParseString(vItems, {});
     } catch (const std::exception& E) {
         return "MbdtItems is not whole JSON (" + std::string(E.what()) + ")";
     }
@@ -251,19 +136,8 @@ std::string mbdvSyncUtils::ReadItems(const std::string& vText, TvqeBilItems& vIt
         }
         if (std::fabs(product) > cMaxAmount) return line + ": Qnt x Price is out of range";
     }
-    // The list's reader takes the text's escapes as they stand, where the
-    // document decodes them.
-    bool parsed = object->Count() == 1 && list->Name() == "Items" && vText.find('\\') == std::string::npos;
-    for (Int64 i = 0; parsed && i < items->Count(); ++i) {
-        auto line = std::make_unique<TvqeBilItem>();
-        parsed = mbdvReadLine(*static_cast<const TDON_Object*>(items->Item(i)), *line);
-        if (parsed) vItems.Add(std::move(line));
-    }
-    if (!parsed) vItems.SetAsString(vText);
     return {};
 }
-
-namespace {
 
 // A row whose lines cannot be booked is refused: it stays pending, logged.
 Int64 mbdvRefuse(const TmbdvData& vData, const std::string& vReason) {
@@ -582,9 +456,7 @@ Int64 TmbdvSyncer::SyncBill(TmbdvData& vData) {
     if (kind == nullptr)
         throw Exception(rtl::Format("%s[%s-%s]: the device names no bill kind for %s",
                                     {vData.Note, vData.Device->Name(), vData.NumberID, vData.Guid}));
-    TvqeBilItems items;
-    if (const std::string fault = mbdvSyncUtils::ReadItems(vData.Items, items); !fault.empty())
-        return mbdvRefuse(vData, fault);
+    if (const std::string fault = mbdvItemsFault(vData.Items); !fault.empty()) return mbdvRefuse(vData, fault);
     const TvqfxDeviceData& profile = vData.Profile();
     const Integer direction = kind->GetDirection();
     TBilWriter writer;
@@ -612,6 +484,8 @@ Int64 TmbdvSyncer::SyncBill(TmbdvData& vData) {
                                         writer.Warehouse() != 0 ? std::to_string(writer.Warehouse()) : std::string(),
                                         0);
 
+    TvqeBilItems items;
+    items.SetAsString(vData.Items);
     Currency linesTotal;
     Integer lines = 0;
     for (Int64 i = 0; i < items.Count(); ++i) {
@@ -738,9 +612,7 @@ Int64 TmbdvSyncer::SyncQuotation(TmbdvData& vData) {
     if (kind == nullptr)
         throw Exception(rtl::Format("[%s-%s]: the device's quotation kind %d is no order kind",
                                     {vData.Device->Name(), vData.NumberID, vData.Profile().MunQuotation()}));
-    TvqeBilItems items;
-    if (const std::string fault = mbdvSyncUtils::ReadItems(vData.Items, items); !fault.empty())
-        return mbdvRefuse(vData, fault);
+    if (const std::string fault = mbdvItemsFault(vData.Items); !fault.empty()) return mbdvRefuse(vData, fault);
     const Integer direction = kind->GetDirection();
     TOrdWriter writer;
     writer.SetAccount(FirstOf({vData.Account, kind->Account()}));
@@ -755,6 +627,8 @@ Int64 TmbdvSyncer::SyncQuotation(TmbdvData& vData) {
     writer.SetEqu(vData.Equ);
     writer.SetDoc(vData.Doc);
     writer.SetNote(rtl::Format("%s[%s-%s]", {vData.Note, vData.Device->Name(), vData.NumberID}));
+    TvqeBilItems items;
+    items.SetAsString(vData.Items);
     for (Int64 i = 0; i < items.Count(); ++i) {
         const TvqeBilItem& item = *items.Items(i);
         TBtmBand band;

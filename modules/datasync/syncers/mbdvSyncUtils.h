@@ -28,14 +28,6 @@
 #include <utility>
 #include <vector>
 
-namespace mbdvSyncUtils {
-// Why an upload's MbdtItems cannot be booked, "" when they can (a whole JSON
-// object whose "Items" is a list of objects, each with a numeric "Qnt" and
-// "Price" whose product fits an amount); vItems then holds its lines, as
-// TvqeBilItems::SetAsString reads them. The text is parsed once.
-std::string ReadItems(const std::string& vText, TvqeBilItems& vItems);
-} // namespace mbdvSyncUtils
-
 class TPaymentMuniment;
 class TstcEInvoice;
 class TvqeSession;

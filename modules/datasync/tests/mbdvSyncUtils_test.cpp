@@ -25,14 +25,11 @@
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlExceptions.h"
-#include "platform/rtl/rtlFormat.h"
 
 #include "testing/kvRunTool.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -556,76 +553,4 @@ TEST_F(TmbdvSyncTest, ARowWhoseMarkTheDatabaseRefusesTakesBackItsDocumentsAndThe
     EXPECT_EQ(Payments(BillOf(refused)), "40:23.0000:501:600:زيارة[مندوب جدة-K-2]");
     EXPECT_EQ(Bills(), "2");
     EXPECT_EQ(VouchersBalance(), "5 vouchers, 0 unbalanced");
-}
-
-// An upload's lines read from its parsed document are the lines the list's
-// own reader reads from its text, member by member: Arabic and other
-// scripts, money at four decimals and at its range, texts with the JSON's
-// marks, entities, apostrophes and escapes, members unknown, repeated or in
-// another letter case, numbers of more places or of another kind.
-TEST(mbdvReadItems, TheLinesReadFromTheParsedUploadAreTheLinesTheListsReaderReads) {
-    const auto describe = [](const TvqeBilItems& vItems) {
-        std::string text = std::to_string(vItems.Count()) + " lines";
-        for (Int64 i = 0; i < vItems.Count(); ++i) {
-            const TvqeBilItem& item = *vItems.Items(i);
-            char discount[40];
-            std::snprintf(discount, sizeof discount, "%.17g%s", item.Discount(),
-                          std::signbit(item.Discount()) ? "(-)" : "");
-            text += "\n[" + item.Barcode() + "|" + item.Serial() + "|" + std::to_string(item.Material()) + "|" +
-                    rtl::CurrToStr(item.Qnt()) + "|" + rtl::CurrToStr(item.Price()) + "|" + discount + "|" +
-                    rtl::CurrToStr(item.TaxRate()) + "|" + item.Note() + "]";
-        }
-        return text;
-    };
-    const auto line = [](const std::string& vMembers) { return "{\"Items\": [{" + vMembers + "}]}"; };
-    const std::string sale = "\"Barcode\": \"B-101\", \"Material\": 101, \"Qnt\": 2, \"Price\": 5.75";
-    const std::string cases[] = {
-        // As the database's JSON builder writes an upload.
-        "{\"Items\" : [{\"Barcode\" : \"B-101\", \"Material\" : 101, \"Qnt\" : 2, \"Price\" : 5.75, \"Discount\" : 0, "
-        "\"TaxRate\" : 15}, {\"Barcode\" : \"B-108\", \"Material\" : 108, \"Qnt\" : 3, \"Price\" : 46.0, "
-        "\"Discount\" : 0, \"TaxRate\" : 15}]}",
-        "{\"Items\": []}",
-        line("\"Barcode\": \"سكر-١\", \"Serial\": \"SN-٠٠١٢٣\", \"Material\": 3, \"Qnt\": 1.5, \"Price\": "
-             "99999999999.9999, \"Discount\": 1.25, \"TaxRate\": 15, \"Note\": \"سكر أبيض ناعم، كيس ٥ كغ 😀\""),
-        line("\"Barcode\": \"B-1\", \"Qnt\": -3, \"Price\": 0.0001, \"Discount\": -2.5, \"TaxRate\": 0.0001"),
-        line("\"Barcode\": \"B-1\", \"Qnt\": 9000, \"Price\": 9999999999.9999, \"Discount\": 0.0003, \"TaxRate\": "
-             "14.9999"),
-        line(sale + ", \"Note\": \"a, b: {c} [d]\", \"Serial\": \"  spaced  \""),
-        line(sale + ", \"Note\": \"Tom &amp; Jerry &quot;x&quot; &comma;\""),
-        line(sale + ", \"Note\": \"'quoted'\", \"Serial\": \"O'Brien\""),
-        line(sale + ", \"Note\": \"line\\nnext \\\"q\\\" \\\\ \\u0041 \\/\""),
-        line("\"barcode\": \"B-101\", \"qnt\": 2, \"price\": 5.75"),
-        line(sale + ", \"MatName\": \"سكر\", \"Extra\": {\"a\": [1, 2]}"),
-        line(sale + ", \"Qnt\": 3"),
-        line(sale + ", \"Discount\": 0.0, \"TaxRate\": 15.00000"),
-        line(sale + ", \"Discount\": -0.0"),
-        line(sale + ", \"Discount\": 1.23456789"),
-        line(sale + ", \"Discount\": 12345678901234567"),
-        line("\"Barcode\": \"B-101\", \"Qnt\": 2, \"Price\": 1.23456"),
-        line("\"Barcode\": \"B-101\", \"Qnt\": 1e2, \"Price\": 5"),
-        line("\"Barcode\": \"B-101\", \"Qnt\": 2, \"Price\": 5, \"Material\": 3.0"),
-        line("\"Barcode\": \"B-101\", \"Qnt\": 2, \"Price\": 5, \"Material\": \"3\""),
-        line("\"Barcode\": \"B-101\", \"Qnt\": 2, \"Price\": 5, \"Material\": 3000000000"),
-        line("\"Barcode\": \"B-101\", \"Qnt\": 2, \"Price\": 5, \"TaxRate\": \"15\""),
-        line("\"Barcode\": \"B-101\", \"Qnt\": 2, \"Price\": 5, \"TaxRate\": null"),
-        line("\"Barcode\": 101, \"Qnt\": 2, \"Price\": 5, \"Note\": true"),
-        line("\"Barcode\": \"\", \"Qnt\": 0, \"Price\": 0"),
-        "{\"Items\": [{\"Barcode\": \"B-1\", \"Qnt\": 1, \"Price\": 2}], \"Count\": 1}",
-        "{\"Items\": [{\"Barcode\": \"B-1\", \"Qnt\": 1, \"Price\": 2}, {\"Barcode\": \"B-2\", \"Qnt\": 1, \"Price\": "
-        "2, \"Note\": \"&lsqb;\"}, {\"Barcode\": \"B-3\", \"Qnt\": 4, \"Price\": 8}]}",
-    };
-    for (const std::string& text : cases) {
-        SCOPED_TRACE(text);
-        TvqeBilItems read;
-        ASSERT_EQ(mbdvSyncUtils::ReadItems(text, read), "");
-        TvqeBilItems expected;
-        expected.SetAsString(text);
-        EXPECT_EQ(describe(read), describe(expected));
-    }
-    // A list read before is replaced, also by a text that cannot be booked.
-    TvqeBilItems items;
-    ASSERT_EQ(mbdvSyncUtils::ReadItems(cases[0], items), "");
-    EXPECT_EQ(items.Count(), 2);
-    EXPECT_EQ(mbdvSyncUtils::ReadItems(cases[0].substr(0, 40), items).rfind("MbdtItems is not whole JSON", 0), 0U);
-    EXPECT_EQ(items.Count(), 0);
 }
