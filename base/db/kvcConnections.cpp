@@ -4,6 +4,8 @@
 #include "base/db/kvcConnections.h"
 
 #include "base/commons/kvUtils.h"
+#include "base/db/kvcRollbackActions.h"
+#include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"
@@ -12,6 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,7 +33,100 @@ void ReplaceLines(TStrings& Target, const TStrings& Source) {
     Target.EndUpdate();
 }
 
+// The rollback actions of the open engine transactions, by the object that
+// owns each: the connection with emulated nesting, else the transaction.
+class TRollbackActions {
+public:
+    void Add(const void* Owner, kvcConnections::TRollbackAction Action) {
+        const std::lock_guard lock(FLock);
+        FItems[Owner].push_back(std::move(Action));
+    }
+    std::vector<kvcConnections::TRollbackAction> Take(const void* Owner) {
+        const std::lock_guard lock(FLock);
+        const auto found = FItems.find(Owner);
+        if (found == FItems.end()) return {};
+        std::vector<kvcConnections::TRollbackAction> actions = std::move(found->second);
+        FItems.erase(found);
+        return actions;
+    }
+
+private:
+    std::mutex FLock;
+    std::unordered_map<const void*, std::vector<kvcConnections::TRollbackAction>> FItems;
+};
+
+TRollbackActions& RollbackActions() {
+    static TRollbackActions* actions = new TRollbackActions;
+    return *actions;
+}
+
+// The engine transaction of Owner has ended: its actions run after a
+// rollback, newest first, and are dropped after a commit.
+void EndRollbackActions(const void* Owner, bool RolledBack) noexcept {
+    std::vector<kvcConnections::TRollbackAction> actions;
+    try {
+        actions = RollbackActions().Take(Owner);
+    } catch (...) {
+        kvcCommons::LogFailure("The work of a rolled back transaction cannot be undone: out of memory");
+        return;
+    }
+    if (!RolledBack) return;
+    for (auto action = actions.rbegin(); action != actions.rend(); ++action)
+        try {
+            (*action)();
+        } catch (const std::exception& e) {
+            kvcCommons::LogFailure(std::string("Cannot undo the work of a rolled back transaction: ") + e.what());
+        } catch (...) {
+            kvcCommons::LogFailure("Cannot undo the work of a rolled back transaction");
+        }
+}
+
+// A final stop of the engine transaction of Owner on Connection raised: the
+// transaction is over, and rolled back, unless a commit failed on a
+// connection no longer usable, when the server may have committed it.
+void EndRollbackActionsAfterFailedStop(const void* Owner, TkvcConnection* Connection,
+                                       TkvcTransactionAction Action) noexcept {
+    if (Owner == nullptr) return;
+    bool known = true;
+    if (Action == sdaCommit && Connection != nullptr) {
+        try {
+            auto* sql = dynamic_cast<TkvcSQLConnection*>(Connection);
+            known = sql != nullptr ? sql->TestConnected() : Connection->Connected();
+        } catch (...) {
+            known = false;
+        }
+    }
+    if (known) {
+        EndRollbackActions(Owner, true);
+        return;
+    }
+    size_t dropped = 0;
+    try {
+        dropped = RollbackActions().Take(Owner).size();
+        if (dropped > 0)
+            kvcCommons::LogFailure("Cannot tell whether the transaction of \"" + Connection->Resource() +
+                                   "\" was committed: the connection was lost; " + std::to_string(dropped) +
+                                   " piece(s) of its work outside the database are kept");
+    } catch (...) {
+        kvcCommons::LogFailure(
+            "Cannot tell whether a transaction was committed: its work outside the database is kept");
+    }
+}
+
 } // namespace
+
+bool kvcConnections::AtRollback(TkvcTransaction& Transaction, TRollbackAction Action) {
+    TkvcConnection* connection = Transaction.Connection();
+    const void* owner = nullptr;
+    if (Transaction.Behaviors().Contains(sbhEmulate)) {
+        if (connection != nullptr && connection->StartCount() > 0) owner = connection;
+    } else if (Transaction.Behaviors().Contains(sbhMultiple)) {
+        if (Transaction.StartCount() > 0) owner = &Transaction;
+    }
+    if (owner == nullptr || !Action) return false;
+    RollbackActions().Add(owner, std::move(Action));
+    return true;
+}
 
 // --- TkvcTransactions ------------------------------------------------------------
 
@@ -54,6 +153,8 @@ TkvcConnection::~TkvcConnection() {
     // transactions are still detached so that none points here.
     while (TkvcTransaction* transaction = FTransactions.First())
         transaction->SetConnection(nullptr);
+    // Nothing ended the engine transaction: nothing is known of its outcome.
+    EndRollbackActions(this, false);
 }
 
 void TkvcConnection::Created() {
@@ -152,6 +253,7 @@ TkvcTransaction::TkvcTransaction(TkvcConnection* Connection, TkvcTransactionBeha
 TkvcTransaction::~TkvcTransaction() {
     Links().Unlink();
     SetConnection(nullptr);
+    EndRollbackActions(this, false);
 }
 
 void TkvcTransaction::Created() {
@@ -287,11 +389,21 @@ void TkvcTransaction::InternalStop(TkvcTransactionAction Action, bool Retaining)
     if (FConnection != nullptr && FConnection->IsStrict() && !Active())
         throw EkvcException("Oops you have not started it yet!");
     {
-        const rtl::TScopeFail stopFailed([this, Retaining]() noexcept { StopFailed(Retaining); });
-        if (FBehaviors.Contains(sbhEmulate))
+        const rtl::TScopeFail stopFailed([this, Action, Retaining]() noexcept {
+            const bool emulated = FBehaviors.Contains(sbhEmulate);
+            const void* owner = emulated ? static_cast<const void*>(FConnection) : this;
+            const TkvcTransactionAction ended =
+                emulated && FConnection != nullptr ? std::max(Action, FConnection->FPendingAction) : Action;
+            TkvcConnection* connection = FConnection;
+            StopFailed(Retaining);
+            if (!Retaining) EndRollbackActionsAfterFailedStop(owner, connection, ended);
+        });
+        if (FBehaviors.Contains(sbhEmulate)) {
             StopEmulated(Action, Retaining);
-        else if (FBehaviors.Contains(sbhMultiple))
+        } else if (FBehaviors.Contains(sbhMultiple)) {
             DoStop(Action, Retaining);
+            EndRollbackActions(this, Action == sdaRollback);
+        }
     }
     // A stop of a transaction that was never started leaves it inactive
     // rather than owing a start.
@@ -306,8 +418,10 @@ void TkvcTransaction::StopEmulated(TkvcTransactionAction Action, bool Retaining)
     if (FConnection == nullptr) throw EkvcException("Connection is not connected");
     if (Retaining) {
         // Not counted: the engine transaction is resolved at once and goes on.
-        DoStop(std::max(Action, FConnection->FPendingAction), true);
+        const TkvcTransactionAction resolved = std::max(Action, FConnection->FPendingAction);
+        DoStop(resolved, true);
         FConnection->FPendingAction = sdaCommit;
+        EndRollbackActions(FConnection, resolved == sdaRollback);
         return;
     }
     if (FConnection->FStartCount == 0) throw EkvcException("Transaction not started yet!");
@@ -317,12 +431,14 @@ void TkvcTransaction::StopEmulated(TkvcTransactionAction Action, bool Retaining)
         FCurrentAction = Action;
     Action = std::max(Action, FConnection->FPendingAction);
     FConnection->FPendingAction = Action;
-    if (FConnection->FStartCount == 1) {
+    const bool ends = FConnection->FStartCount == 1;
+    if (ends) {
         DoStop(Action, false);
         FConnection->FPendingAction = sdaCommit;
         FConnection->FFailed = false;
     }
     --FConnection->FStartCount;
+    if (ends) EndRollbackActions(FConnection, Action == sdaRollback);
 }
 
 // --- TkvcLinkTransaction -------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "base/commons/kvFields.h"
 #include "base/commons/kvUtils.h"
+#include "base/db/kvcRollbackActions.h"
 
 #include "platform/os/osXdg.h"
 #include "platform/rtl/rtlStrings.h"
@@ -112,6 +113,16 @@ public:
     }
 };
 
+// The client of a file-server store: every request of it, the removal of a
+// file a rollback left unnamed too, goes with the same address, key, folder,
+// block size and the client's time-outs.
+TvqFilesClient FilesClient(const std::string& vHost, const std::string& vKey, const std::string& vFolder) {
+    TvqFilesClient client(vHost, vKey);
+    client.SetFolder(vFolder);
+    client.SetUploadBlockSize(vqeHosters::UploadBlockSize());
+    return client;
+}
+
 // The utility service's file server: one folder per firm database, files
 // named by the server (useuuid), each step judged by the answer.
 class TFilesHosterData : public THosterData {
@@ -140,16 +151,22 @@ public:
             return false;
         }
         FReference = info.Name;
+        // The row that is to name the file goes if the transaction rolls
+        // back: so does the file then.
+        (void)kvcConnections::AtRollback(FTransaction, [host = FHoster.Host(), key = FHoster.User(),
+                                                        folder = FHoster.Database(), name = info.Name,
+                                                        original = FName] {
+            TvqFilesClient remover = FilesClient(host, key, folder);
+            if (remover.Delete(name).IsSuccess()) return;
+            prmClasses::LogWrite("Cannot remove the file \"" + name + "\" of the attachment \"" + original +
+                                 "\" from the file server after its transaction rolled back: " +
+                                 (remover.LastError().empty() ? std::string("no reason given") : remover.LastError()));
+        });
         return true;
     }
 
 private:
-    TvqFilesClient Client() const {
-        TvqFilesClient client(FHoster.Host(), FHoster.User());
-        client.SetFolder(FHoster.Database());
-        client.SetUploadBlockSize(vqeHosters::UploadBlockSize());
-        return client;
-    }
+    TvqFilesClient Client() const { return FilesClient(FHoster.Host(), FHoster.User(), FHoster.Database()); }
 };
 
 class TvqeFilesHoster : public TvqeHoster {
@@ -307,11 +324,22 @@ std::unique_ptr<TvqeHoster> CreateConfigured(TkvcSQLTransaction& vTransaction) {
 
 std::string Upload(TkvcSQLTransaction& vTransaction, TStream& vStream, const std::string& vName) {
     std::unique_ptr<TvqeHoster> hoster = CreateConfigured(vTransaction);
-    std::unique_ptr<THosterData> data = hoster->CreateData(vTransaction, vStream, {});
+    std::string error;
+    std::string key = Upload(*hoster, vTransaction, vStream, vName, error);
+    if (key.empty())
+        prmClasses::LogWrite("Cannot store the attachment \"" + vName + "\" in " + hoster->Guid() + ": " + error);
+    return key;
+}
+
+std::string Upload(TvqeHoster& vHoster, TkvcSQLTransaction& vTransaction, TStream& vStream, const std::string& vName,
+                   std::string& vError) {
+    std::unique_ptr<THosterData> data = vHoster.CreateData(vTransaction, vStream, {});
     data->SetName(vName);
-    if (data->Upload()) return data->Reference();
-    prmClasses::LogWrite("Cannot store the attachment \"" + vName + "\" in " + hoster->Guid() + ": " +
-                         data->LastError());
+    if (data->Upload()) {
+        vError.clear();
+        return data->Reference();
+    }
+    vError = data->LastError();
     return {};
 }
 

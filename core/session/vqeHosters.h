@@ -19,7 +19,10 @@
 // and leaves the new key in Reference, Download reads the bytes of Reference
 // into it; both answer whether they succeeded and never raise for a failure
 // of the store. Large objects move inside the transaction given (started and
-// committed here when it is not active).
+// committed here when it is not active). A file stored on the file server
+// while the transaction given is active is removed from it again when that
+// transaction rolls back, as the row naming it goes (kvcRollbackActions.h);
+// a removal that fails is logged.
 
 #include "base/db/kvcSQL.h"
 
@@ -168,6 +171,10 @@ std::unique_ptr<TvqeHoster> CreateConfigured(TkvcSQLTransaction& vTransaction);
 // Stores vStream (from its start) under vName in the store of vTransaction's
 // database; its key, "" when the store failed (logged).
 std::string Upload(TkvcSQLTransaction& vTransaction, TStream& vStream, const std::string& vName);
+// The same through vHoster, configured already (CreateConfigured); on a
+// failure vError says why (nothing is logged).
+std::string Upload(TvqeHoster& vHoster, TkvcSQLTransaction& vTransaction, TStream& vStream, const std::string& vName,
+                   std::string& vError);
 // Reads the bytes of vKey into vStream; false for an empty key and when the
 // store failed (logged).
 bool Download(TkvcSQLTransaction& vTransaction, const std::string& vKey, TStream& vStream);

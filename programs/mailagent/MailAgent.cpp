@@ -323,7 +323,8 @@ struct TQueuedEmail {
 // Stores a received message, all or nothing, in a transaction level of its
 // own on vTransaction: its document by vCommand (prepared with its attachment
 // rows when the firm keeps large objects, vLargeObjects), else its attachment
-// rows one by one, their bytes in vHoster's store. Raises what refused it.
+// rows one by one, their bytes in vHoster's store (which a rollback of the
+// transaction leaves holding none of them). Raises what refused it.
 void MaStoreMessage(TkvcSQLTransaction& vTransaction, TkvcSQLCommand& vCommand, TvqeHoster& vHoster,
                     const TMaFetched& vFetched, Integer vAccount, Integer vKind,
                     bool vLargeObjects) {
@@ -381,11 +382,11 @@ void MaStoreMessage(TkvcSQLTransaction& vTransaction, TkvcSQLCommand& vCommand, 
                 TMemoryStream content;
                 if (!row.Bytes->empty())
                     content.WriteBuffer(row.Bytes->data(), static_cast<Int64>(row.Bytes->size()));
-                content.SetPosition(0);
-                const std::unique_ptr<THosterData> data = vHoster.CreateData(Transaction, content, {});
-                data->SetName(row.FileName);
-                if (!data->Upload())
-                    throw Exception("Cannot store the attachment \"" + row.FileName + "\": " + data->LastError());
+                // A file stored here goes again if the message's transaction
+                // rolls back (a later attachment fails, the row is refused).
+                std::string error;
+                const std::string key = vqeHosters::Upload(vHoster, Transaction, content, row.FileName, error);
+                if (key.empty()) throw Exception("Cannot store the attachment \"" + row.FileName + "\": " + error);
                 std::unique_ptr<TkvcSQLCommand> insert = Transaction.CreateCommand(
                     "insert into \"Attachments\" (\"AttGuid\", \"AttRefMuniment\", \"AttRefID\", \"AttRefNumber\", "
                     "\"AttName\", \"AttCaption\", \"AttSize\", \"AttExtension\", \"AttType\", \"AttOID\") values "
@@ -396,7 +397,7 @@ void MaStoreMessage(TkvcSQLTransaction& vTransaction, TkvcSQLCommand& vCommand, 
                 kvFields::WriteAsString(insert->Param("Caption"), row.Caption);
                 kvFields::WriteAsInt64(insert->Param("Size"), static_cast<Int64>(row.Bytes->size()));
                 kvFields::WriteAsString(insert->Param("Extension"), row.Extension);
-                kvFields::WriteAsString(insert->Param("OID"), data->Reference());
+                kvFields::WriteAsString(insert->Param("OID"), key);
                 (void)insert->Execute(false);
             }
         },

@@ -1,4 +1,5 @@
 #include "base/db/kvcConnections.h"
+#include "base/db/kvcRollbackActions.h"
 
 #include "base/db/tests/kvcTestEngine.h"
 
@@ -655,6 +656,125 @@ TEST(kvcConnections, AnObjectStartedTwiceEndsItsEngineTransactionWhenItGoes) {
     next->Start();
     EXPECT_EQ(connection->Store()->Journal.back(), "start");
     next->Commit();
+}
+
+TEST(kvcConnections, WorkLeftToUndoIsUndoneOnlyWhenItsEngineTransactionRollsBack) {
+    using TTransaction = std::unique_ptr<TkvcSQLTransaction>;
+    struct TCase {
+        const char* Name;
+        // Ends the transaction the action was left for.
+        std::function<void(TkvcTestConnection& Connection, TTransaction& Transaction)> End;
+        int Undone;
+    };
+    const TCase cases[] = {
+        {"committed", [](auto&, TTransaction& t) { t->Commit(); }, 0},
+        {"rolled back", [](auto&, TTransaction& t) { t->Rollback(); }, 1},
+        {"committed retaining, then rolled back",
+         [](auto&, TTransaction& t) {
+             t->CommitRetaining();
+             t->Rollback();
+         },
+         0},
+        {"rolled back retaining, then committed",
+         [](auto&, TTransaction& t) {
+             t->RollbackRetaining();
+             t->Commit();
+         },
+         1},
+        {"gone while an exception unwinds",
+         [](auto&, TTransaction& t) {
+             try {
+                 const TTransaction gone = std::move(t);
+                 throw std::runtime_error("the caller gave up");
+             } catch (const std::runtime_error&) {
+             }
+         },
+         1},
+        {"gone normally", [](auto&, TTransaction& t) { t.reset(); }, 0},
+        {"a commit the engine refused",
+         [](TkvcTestConnection& c, TTransaction& t) {
+             c.SetFailStops(true);
+             EXPECT_THROW(t->Commit(), EkvcException);
+             c.SetFailStops(false);
+         },
+         1},
+        {"a rollback that failed on a lost connection",
+         [](TkvcTestConnection& c, TTransaction& t) {
+             c.SetFailStops(true);
+             c.SetBroken(true);
+             EXPECT_THROW(t->Rollback(), EkvcException);
+             c.SetFailStops(false);
+             c.SetBroken(false);
+         },
+         1},
+        {"a failed retaining commit, then the end",
+         [](TkvcTestConnection& c, TTransaction& t) {
+             c.SetFailStops(true);
+             EXPECT_THROW(t->CommitRetaining(), EkvcException);
+             c.SetFailStops(false);
+             EXPECT_TRUE(t->Active());
+             t.reset();
+         },
+         1},
+    };
+    for (const TEngineKind& kind : kEngineKinds)
+        for (const TCase& item : cases) {
+            SCOPED_TRACE(std::string(kind.Name) + ": " + item.Name);
+            auto connection = WithTable(kind);
+            int undone = 0;
+            TTransaction transaction = StartedWithARow(*connection);
+            EXPECT_TRUE(kvcConnections::AtRollback(*transaction, [&] { ++undone; }));
+            item.End(*connection, transaction);
+            EXPECT_EQ(undone, item.Undone);
+            // Nothing is left behind for the next engine transaction.
+            StartedWithARow(*connection)->Rollback();
+            EXPECT_EQ(undone, item.Undone);
+        }
+}
+
+TEST(kvcConnections, WorkLeftInANestingIsUndoneAtItsEndAndNewestFirst) {
+    TFailureLogCapture log;
+    auto connection = WithTable(kEngineKinds[0]);
+    std::vector<std::string> undone;
+    auto outer = connection->CreateTransaction();
+    auto inner = connection->CreateTransaction();
+    // Outside a transaction nothing would roll back: nothing is kept.
+    EXPECT_FALSE(kvcConnections::AtRollback(*outer, [&] { undone.push_back("never"); }));
+    outer->Start();
+    EXPECT_TRUE(kvcConnections::AtRollback(*outer, [&] { undone.push_back("outer"); }));
+    inner->Start();
+    EXPECT_TRUE(kvcConnections::AtRollback(*inner, [&] { throw std::runtime_error("the server refused"); }));
+    EXPECT_TRUE(kvcConnections::AtRollback(*inner, [&] { undone.push_back("inner"); }));
+    inner->Rollback();
+    EXPECT_TRUE(undone.empty()) << "the engine transaction goes on";
+    outer->Commit();
+    EXPECT_EQ(connection->Store()->Journal.back(), "rollback");
+    EXPECT_EQ(undone, (std::vector<std::string>{"inner", "outer"}));
+    EXPECT_EQ(log.Lines,
+              (std::vector<std::string>{"Cannot undo the work of a rolled back transaction: the server refused"}));
+}
+
+TEST(kvcConnections, WorkOfACommitWhoseOutcomeIsUnknownIsKeptAndLogged) {
+    for (const TEngineKind& kind : kEngineKinds) {
+        SCOPED_TRACE(kind.Name);
+        TFailureLogCapture log;
+        auto connection = WithTable(kind);
+        int undone = 0;
+        auto transaction = StartedWithARow(*connection);
+        EXPECT_TRUE(kvcConnections::AtRollback(*transaction, [&] { ++undone; }));
+        connection->SetFailStops(true);
+        connection->SetBroken(true);
+        EXPECT_THROW(transaction->Commit(), EkvcException);
+        connection->SetFailStops(false);
+        connection->SetBroken(false);
+        EXPECT_EQ(undone, 0);
+        EXPECT_EQ(log.Lines, (std::vector<std::string>{
+                                 "Cannot tell whether the transaction of \"failures\" was committed: the connection "
+                                 "was lost; 1 piece(s) of its work outside the database are kept"}));
+        auto next = StartedWithARow(*connection);
+        next->Rollback();
+        EXPECT_EQ(undone, 0);
+    }
 }
 
 // --- connections ---------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // Toolhost's file server as the attachment store's loopback peer, and the
 // bytes the store's tests and benchmark move (header only).
 
+#include "core/users/vqFilesClient.h"
+
 #include "platform/os/osProcess.h"
 
 #include "testing/kvRunTool.h"
@@ -11,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -37,8 +40,8 @@ inline std::string FreePort() {
 }
 
 // Toolhost as a new user runs it (a fresh HOME, a free loopback port), with
-// an API key of its administrator made at its console. It ends when its
-// standard input closes.
+// an API key of its administrator made at its console (all rights). It ends
+// when its standard input closes.
 class TFileServerPeer {
 public:
     explicit TFileServerPeer(const fs::path& vHome) : FHome(vHome), Port(FreePort()) {
@@ -51,12 +54,42 @@ public:
         if (!FChild.Start(command)) throw std::runtime_error("toolhost did not start");
         for (int i = 0; i < 200 && Curl({URL() + "/fs/auth"}).empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string made = kvtest::RunTool({"env", "-C", vHome.string(), "HOME=" + vHome.string(),
-                                                  TOOLHOST_PROGRAM, "-silent", "port=" + Port, "MakeKey", "admin",
-                                                  "all", "attachments"});
+        Key = MakeKey("all");
+    }
+    // A new API key of the administrator with these rights ("upload",
+    // "delete", "overwrite", "all" or "" to read only).
+    std::string MakeKey(const std::string& vRights) const {
+        std::vector<std::string> args{
+            "env",          "-C",      FHome.string(), "HOME=" + FHome.string(), TOOLHOST_PROGRAM, "-silent",
+            "port=" + Port, "MakeKey", "admin"};
+        if (!vRights.empty()) args.push_back(vRights);
+        args.push_back("attachments");
+        const std::string made = kvtest::RunTool(args);
         const size_t start = made.find("vq_");
         if (start == std::string::npos) throw std::runtime_error("no API key: " + made);
-        Key = made.substr(start, made.find('\n', start) - start);
+        return made.substr(start, made.find('\n', start) - start);
+    }
+    // The names of the files of vFolder as the server lists them, sorted;
+    // "?" and the reason when it cannot list them.
+    std::vector<std::string> Listed(const std::string& vFolder) const {
+        TvqFilesClient client(URL() + "/fs", Key);
+        client.SetFolder(vFolder);
+        TvqFileInfos files;
+        if (!client.List(files)) return {"?" + client.LastError()};
+        std::vector<std::string> names;
+        for (const TvqFileInfo& file : files)
+            names.push_back(file.Name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The bytes of a file of vFolder read back through the API; "?" and the
+    // reason when it cannot be read.
+    std::string Read(const std::string& vFolder, const std::string& vName) const {
+        TvqFilesClient client(URL() + "/fs", Key);
+        client.SetFolder(vFolder);
+        TMemoryStream bytes;
+        if (!client.DownloadStream(vName, bytes).IsSuccess()) return "?" + client.LastError();
+        return std::string(static_cast<const char*>(bytes.Memory()), static_cast<size_t>(bytes.Size()));
     }
     ~TFileServerPeer() {
         FChild.CloseStdIn();

@@ -310,6 +310,140 @@ TEST_F(TvqeAttachmentsTest, AFailedStoreInsertsNothingAndAnswersZero) {
     EXPECT_FALSE(fs::exists(file.string() + ".part"));
 }
 
+namespace {
+
+// The database refuses every attachment row whose name starts with "مرفوض"
+// ("refused"), inserted or updated.
+void RefuseNamedRows(TprmPGConnection& vAdmin) {
+    Exec(vAdmin, "create function refuse_named() returns trigger as $$ begin if new.\"AttName\" like 'مرفوض%' then "
+                 "raise exception 'مرفوض: %', new.\"AttName\"; end if; return new; end $$ language plpgsql");
+    Exec(vAdmin, "create trigger refuse_named before insert or update on \"Attachments\" for each row execute "
+                 "function refuse_named()");
+}
+
+} // namespace
+
+TEST_F(TvqeAttachmentsTest, AFileStoredByATransactionThatRollsBackLeavesTheFileServer) {
+    fs::create_directories(Dir.Path() / "server");
+    TFileServerPeer server(Dir.Path() / "server");
+    UseStore("vqeFilesHoster", server.URL() + "/fs", server.Key);
+    const auto file = [&](const std::string& vName, const std::string& vBytes) {
+        std::ofstream(Dir.Path() / vName, std::ios::binary) << vBytes;
+        return (Dir.Path() / vName).string();
+    };
+    // Stored before the database refuses anything: an empty file and one
+    // whose update is refused later.
+    TAttachmentsRec empty;
+    empty.Name = "فارغ.bin";
+    ASSERT_NE(Session->InsertAttachemnt(empty, *StreamOf("")), 0);
+    TAttachmentsRec old;
+    const Int64 oldID = Session->InsertAttachemnt(old, file("مرفوض قديم.txt", "النص القديم"), false);
+    ASSERT_NE(oldID, 0);
+    const std::string element = std::to_string(AddDepartment("D2"));
+    RefuseNamedRows(*Admin);
+    const std::vector<std::string> kept = server.Listed(Firm.Name);
+    ASSERT_EQ(kept.size(), 2u) << ::testing::PrintToString(kept);
+
+    fs::create_directories(Dir.Path() / "import" / "D2");
+    std::ofstream(Dir.Path() / "import" / "D2" / "a.txt", std::ios::binary) << "stored first";
+    std::ofstream(Dir.Path() / "import" / "D2" / "مرفوض.txt", std::ios::binary) << "refused second";
+    const struct {
+        const char* Name;
+        std::function<void()> Run;
+    } cases[] = {
+        {"an insert of a stream",
+         [&] {
+             TAttachmentsRec rec;
+             rec.Name = "مرفوض.pdf";
+             (void)Session->InsertAttachemnt(rec, *StreamOf(Bytes(3000)));
+         }},
+        {"an insert of an empty file",
+         [&] {
+             TAttachmentsRec rec;
+             (void)Session->InsertAttachemnt(rec, file("مرفوض فارغ.bin", ""), false);
+         }},
+        {"an update", [&] { (void)Session->UpdateAttachemnt(oldID, file("جديد.txt", "النص الجديد"), false); }},
+        {"a copy",
+         [&] {
+             TAttachmentsRec rec;
+             rec.Name = "مرفوض نسخة.bin";
+             (void)Session->CopyAttachemnt(rec, empty.OID);
+         }},
+        {"an import whose second file is refused",
+         [&] { (void)Session->ImportElmAttachments("Departments", (Dir.Path() / "import").string()); }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.Name);
+        EXPECT_NE(kvtest::MessageOf<Exception>(item.Run).find("مرفوض"), std::string::npos);
+        EXPECT_EQ(server.Listed(Firm.Name), kept);
+    }
+    EXPECT_EQ(Sql("select count(*) from \"Attachments\""), "2");
+    EXPECT_EQ(Sql("select count(*) from \"Attachments\" where \"AttRefID\" = " + element), "0");
+    // The update left the old file and the row naming it.
+    EXPECT_EQ(Sql("select \"AttOID\" from \"Attachments\" where \"AttID\" = " + std::to_string(oldID)), old.OID);
+    EXPECT_EQ(server.Read(Firm.Name, old.OID), "النص القديم");
+    EXPECT_EQ(server.Read(Firm.Name, empty.OID), "");
+
+    // A transaction that commits keeps its file.
+    TAttachmentsRec stored;
+    stored.Name = "مقبول.pdf";
+    ASSERT_NE(Session->InsertAttachemnt(stored, *StreamOf(Bytes(3000))), 0);
+    EXPECT_EQ(server.Listed(Firm.Name).size(), 3u);
+    EXPECT_TRUE(server.Read(Firm.Name, stored.OID) == Bytes(3000));
+}
+
+TEST_F(TvqeAttachmentsTest, ABodyRunTwiceLeavesOnlyTheFileOfTheRunThatCommitted) {
+    fs::create_directories(Dir.Path() / "server");
+    TFileServerPeer server(Dir.Path() / "server");
+    UseStore("vqeFilesHoster", server.URL() + "/fs", server.Key);
+    std::vector<std::string> keys;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        try {
+            // The insert's own level commits inside the run's: only the run's end counts.
+            prmDB::TRExecute(
+                *Session->Transaction(),
+                [&](TkvcSQLTransaction&) {
+                    TAttachmentsRec rec;
+                    rec.Name = "محاولة " + std::to_string(run + 1) + ".bin";
+                    ASSERT_NE(Session->InsertAttachemnt(rec, *StreamOf(Bytes(100 + run))), 0);
+                    keys.push_back(rec.OID);
+                    // The first run's file went with its rollback.
+                    EXPECT_EQ(server.Listed(Firm.Name), std::vector<std::string>{rec.OID});
+                    if (run == 0) throw std::runtime_error("the first run fails");
+                },
+                false);
+        } catch (const std::runtime_error&) {
+        }
+    }
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(server.Listed(Firm.Name), std::vector<std::string>{keys[1]});
+    EXPECT_TRUE(server.Read(Firm.Name, keys[1]) == Bytes(101));
+    EXPECT_EQ(Sql("select \"AttOID\" from \"Attachments\""), keys[1]);
+}
+
+TEST_F(TvqeAttachmentsTest, ARemovalTheServerRefusesIsLoggedAndTheRefusalOfTheRowStillRaised) {
+    fs::create_directories(Dir.Path() / "server");
+    TFileServerPeer server(Dir.Path() / "server");
+    const std::string uploadOnly = server.MakeKey("upload");
+    UseStore("vqeFilesHoster", server.URL() + "/fs", uploadOnly);
+    RefuseNamedRows(*Admin);
+    TAttachmentsRec rec;
+    rec.Name = "مرفوض عقد.pdf";
+    EXPECT_NE(kvtest::MessageOf<Exception>([&] {
+                  (void)Session->InsertAttachemnt(rec, *StreamOf("%PDF"));
+              }).find("مرفوض: مرفوض عقد.pdf"),
+              std::string::npos);
+    const std::vector<std::string> left = server.Listed(Firm.Name);
+    ASSERT_EQ(left.size(), 1u) << "the key may not delete";
+    EXPECT_EQ(LogLinesWith("Cannot remove the file \"" + left[0] +
+                           "\" of the attachment \"مرفوض عقد.pdf\" from the file server after its transaction rolled "
+                           "back: delete not allowed"),
+              1u);
+    EXPECT_EQ(LogLinesWith(uploadOnly), 0u);
+    EXPECT_EQ(Sql("select count(*) from \"Attachments\""), "0");
+}
+
 TEST_F(TvqeAttachmentsTest, IndexedTextIsFoundAndAFailedUpdateKeepsTheOldBytes) {
     vqrIndexing().RegisterIndexer<TPlainTextIndexer>(".TXT");
     vqrIndexing().RegisterIndexer<TBrokenIndexer>(".bad");

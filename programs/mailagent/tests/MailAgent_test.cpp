@@ -8,7 +8,9 @@
 #include "modules/agenda/agnClasses.h"
 #include "modules/agenda/agnCommons.h"
 
+#include "core/session/tests/vqeFileServerPeer.h"
 #include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/vqeHosters.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"
@@ -431,6 +433,51 @@ TEST_F(TMailAgentTest, TheAttachmentsOfAMessageOfManyPartsAreStoredInTheirOrderB
               "true");
     EXPECT_EQ(Sql("select count(*) from pg_largeobject_metadata"), Sql("select count(*) from \"Attachments\""));
     EXPECT_TRUE(Holds(Pass(), "مكتب الرياض<riyadh@example.org> has no new messages"));
+}
+
+TEST_F(TMailAgentTest, AMessageSetAsideLeavesNoFileOnTheFileServerAndAStoredOneKeepsItsFiles) {
+    AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    ASSERT_NE(LogIn()->LookupEmailMuniment(), 0);
+    std::filesystem::create_directories(Dir.Path() / "toolhost");
+    vqetest::TFileServerPeer server(Dir.Path() / "toolhost");
+    {
+        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
+        vqeHosters::WriteSettings(*transaction, {"vqeFilesHoster", server.URL() + "/fs", server.Key, ""});
+    }
+    // The third attachment of the second message is refused after the
+    // message and its first two attachments were stored.
+    Exec(*Admin, "create function refuse_third() returns trigger as $$ begin if new.\"AttCaption\" = 'ثالث مرفوض' "
+                 "then raise exception 'المرفق الثالث مرفوض'; end if; return new; end $$ language plpgsql");
+    Exec(*Admin,
+         "create trigger refuse_third before insert on \"Attachments\" for each row execute function refuse_third()");
+    const std::vector<TmaAttachment> stored{{"تقرير الربع.pdf", "", 3000}, {"فارغ.bin", "", 0}, {"صورة.png", "", 2049}};
+    Pop3->Deliver("1.eml", MaManyParts("مقبولة", stored));
+    Pop3->Deliver("2.eml",
+                  MaManyParts("مرفوضة", {{"أول.pdf", "", 100}, {"ثان فارغ.bin", "", 0}, {"ثالث مرفوض.txt", "", 50}}));
+    const auto keys = [this] {
+        std::vector<std::string> names;
+        std::istringstream listed(Sql("select string_agg(\"AttOID\", ' ' order by \"AttOID\") from \"Attachments\""));
+        for (std::string name; listed >> name;)
+            names.push_back(name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const int pass : {1, 2}) {
+        SCOPED_TRACE(pass);
+        const std::vector<std::string> log = Pass();
+        EXPECT_TRUE(HoldsPart(log, "المرفق الثالث مرفوض")) << ::testing::PrintToString(log);
+        EXPECT_EQ(Sql("select string_agg(\"EmlSubject\", ',') from \"Emails\""), "مقبولة");
+        // The message itself and its three attachments, and nothing of the other.
+        EXPECT_EQ(keys().size(), 4u);
+        EXPECT_EQ(server.Listed(Firm.Name), keys());
+    }
+    for (const TmaAttachment& part : stored) {
+        SCOPED_TRACE(part.FileName);
+        const std::string key = Sql("select \"AttOID\" from \"Attachments\" where \"AttName\" || \"AttExtension\" = '" +
+                                    part.FileName + "'");
+        EXPECT_TRUE(server.Read(Firm.Name, key) == MaPattern(part.Size));
+    }
+    EXPECT_EQ(Sql("select count(*) from pg_largeobject_metadata"), "0");
 }
 
 // The mailbox's file of a delivered message made unreadable for the server (or readable again).
