@@ -581,14 +581,18 @@ private:
 // takes a block made ready here, whose pages were zeroed meanwhile on another
 // core, and the maker makes the next. Only a pool past its first few fresh
 // blocks (a large report) starts the maker, so that a small report or an idle
-// process holds no block made ahead. One block (Depth) is made ahead, so that
-// a report's peak holds one block more at most, and stays ready after the
-// last report, for the next. The maker never stops once started: it waits
-// while Depth blocks are ready.
+// process holds no block made ahead. The system zeroes a block more slowly
+// than a report fills one (some 1.3 ms against 2 ms a block of a report of a
+// million rows, the first of a process, where the report's own thread still
+// zeroed nearly half its blocks behind one maker), so several threads make
+// blocks at once, one block each (Depth in all): a report's peak holds Depth
+// blocks more at most, and they stay ready after the last report, for the
+// next. The makers never stop once started: they wait while Depth blocks are
+// ready or being made.
 class TBlockMaker {
 public:
-    static constexpr size_t Depth = 1;
-    // A pool that has mapped this many fresh blocks starts the maker.
+    static constexpr size_t MostDepth = 3;
+    // A pool that has mapped this many fresh blocks starts the makers.
     static constexpr size_t StartAfter = 4;
 
     static TBlockMaker& Instance() {
@@ -602,11 +606,7 @@ public:
         if (!FStarted) {
             if (FreshBlocks < StartAfter) return nullptr;
             FStarted = true;
-            try {
-                std::thread([this] { Run(); }).detach();
-            } catch (const std::system_error&) {
-                // No thread to be had: the pools map their own blocks.
-            }
+            StartMakers();
         }
         if (FReady.empty()) return nullptr;
         void* block = FReady.back();
@@ -624,14 +624,30 @@ private:
                          [] {
                              TBlockMaker& maker = Instance();
                              maker.FStarted = false;
+                             maker.FMaking = 0;
                              maker.FLock.unlock();
                          });
+    }
+
+    // One maker a core beside the report's own, up to MostDepth; none
+    // where no thread is to be had (the pools map their own blocks).
+    void StartMakers() {
+        const size_t cores = std::thread::hardware_concurrency();
+        const size_t wanted = std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, MostDepth);
+        for (FDepth = 0; FDepth < wanted; ++FDepth) {
+            try {
+                std::thread([this] { Run(); }).detach();
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
 
     void Run() {
         std::unique_lock<std::mutex> lock(FLock);
         for (;;) {
-            FWake.wait(lock, [this] { return FReady.size() < Depth; });
+            FWake.wait(lock, [this] { return FReady.size() + FMaking < FDepth; });
+            ++FMaking;
             lock.unlock();
             void* block = nullptr;
             try {
@@ -642,6 +658,7 @@ private:
             }
             if (block != nullptr) Touch(block, TNodePool::BlockAlign);
             lock.lock();
+            --FMaking;
             if (block != nullptr) FReady.push_back(block);
         }
     }
@@ -659,6 +676,10 @@ private:
     std::mutex FLock;
     std::condition_variable FWake;
     std::vector<void*> FReady;
+    // The makers started (the blocks held ahead at most), and the blocks
+    // being made now.
+    size_t FDepth = 0;
+    size_t FMaking = 0;
     bool FStarted = false;
 };
 
