@@ -9,16 +9,24 @@
 
 #include "platform/rtl/rtlUnicode.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
-#include <new>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -99,6 +107,154 @@ using TRowsColors = kvrLists::TKeptTable<TpmrRow, TRowColors>;
 TRowsColors& RowsColors() {
     return TRowsColors::Instance();
 }
+
+// --- the walks' threads -------------------------------------------------------------------------
+
+// A few threads, made once for the process and kept, that read the rows of a
+// large run beside the calling thread: the walks of the sorts and of the
+// grouping over a million rows, their cells and their keys wait on memory,
+// row after row, and several cores wait on several rows at once. A pass is
+// cut into parts by range, each read with caches of its own and written to
+// places of its own, and the parts are joined in their order on the calling
+// thread, so that the result is the one pass's. Only reads of the engine's
+// own classes run on these threads (a class of a module's may keep caches
+// of its own in its reads: the walks keep those rows on the calling thread),
+// and the only writes there are to the links of rows and to the numbers of
+// the engine's number cells, each a word of its own row or cell that nothing
+// reads meanwhile; every call of a layout, every free and every cell summed
+// stays on the calling thread, in its order.
+class TWalkThreads {
+public:
+    // Runs that short are walked on the calling thread alone.
+    static constexpr size_t FewestRows = 50000;
+    // The parts a pass over Count items is cut into: one below FewestRows.
+    static size_t PartsFor(size_t Count) { return Count < FewestRows ? 1 : Threads(); }
+    // The part P of Parts of Count items: its first item and one past its last.
+    static std::pair<size_t, size_t> Range(size_t Count, size_t Parts, size_t P) {
+        return {Count * P / Parts, Count * (P + 1) / Parts};
+    }
+
+    // Runs Part(p) for each p below Parts, at once on the calling thread and
+    // the kept ones, and returns when all have ended; the exception of the
+    // first part that raised one is raised again. A call from another thread
+    // while the threads serve one runs its parts on its own thread, in turn.
+    template <typename F> static void Run(size_t Parts, F&& Part) {
+        if (Parts <= 1) {
+            if (Parts == 1) Part(size_t{0});
+            return;
+        }
+        if (TWalkThreads* threads = Kept(); threads != nullptr && threads->FServing.try_lock()) {
+            const std::lock_guard<std::mutex> serving(threads->FServing, std::adopt_lock);
+            threads->RunParts(Parts, [&](size_t P) { Part(P); });
+            return;
+        }
+        for (size_t p = 0; p < Parts; ++p)
+            Part(p);
+    }
+
+private:
+    using TPart = std::function<void(size_t)>;
+
+    static size_t Threads() {
+        static const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        return threads;
+    }
+    // The process's threads, never freed; made anew in a child process,
+    // which has none of its parent's. As many as start (the calling thread
+    // takes the parts none of them takes).
+    static TWalkThreads* Kept() {
+        if (Threads() < 2) return nullptr;
+        static std::mutex making;
+        static TWalkThreads* kept = nullptr;
+        static pid_t keptFor = 0;
+        const std::lock_guard<std::mutex> lock(making);
+        if (kept == nullptr || keptFor != ::getpid()) {
+            kept = new (std::nothrow) TWalkThreads;
+            keptFor = ::getpid();
+            if (kept == nullptr) return nullptr;
+            for (size_t i = 1; i < Threads(); ++i)
+                try {
+                    std::thread([threads = kept] { threads->Serve(); }).detach();
+                } catch (const std::system_error&) {
+                    break;
+                }
+        }
+        return kept;
+    }
+
+    void RunParts(size_t Parts, const TPart& Part) {
+        std::vector<std::exception_ptr> raised(Parts);
+        {
+            const std::lock_guard<std::mutex> lock(FLock);
+            FPart = &Part;
+            FRaised = &raised;
+            FParts = Parts;
+            FNext = 0;
+            FEnded = 0;
+            ++FRound;
+        }
+        FWork.notify_all();
+        TakeParts();
+        {
+            std::unique_lock<std::mutex> lock(FLock);
+            FDone.wait(lock, [&] { return FEnded == FParts; });
+            FPart = nullptr;
+            FRaised = nullptr;
+        }
+        for (const std::exception_ptr& error : raised)
+            if (error) std::rethrow_exception(error);
+    }
+
+    // Runs parts not yet taken until there are none.
+    void TakeParts() {
+        for (;;) {
+            size_t part = 0;
+            const TPart* work = nullptr;
+            std::vector<std::exception_ptr>* raised = nullptr;
+            {
+                const std::lock_guard<std::mutex> lock(FLock);
+                if (FPart == nullptr || FNext >= FParts) return;
+                part = FNext++;
+                work = FPart;
+                raised = FRaised;
+            }
+            try {
+                (*work)(part);
+            } catch (...) {
+                (*raised)[part] = std::current_exception();
+            }
+            bool last = false;
+            {
+                const std::lock_guard<std::mutex> lock(FLock);
+                last = ++FEnded == FParts;
+            }
+            if (last) FDone.notify_all();
+        }
+    }
+
+    void Serve() {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(FLock);
+                FWork.wait(lock, [&] { return FRound != seen; });
+                seen = FRound;
+            }
+            TakeParts();
+        }
+    }
+
+    std::mutex FServing; // held by the call the threads serve
+    std::mutex FLock;
+    std::condition_variable FWork;
+    std::condition_variable FDone;
+    const TPart* FPart = nullptr;
+    std::vector<std::exception_ptr>* FRaised = nullptr;
+    size_t FParts = 0;
+    size_t FNext = 0;
+    size_t FEnded = 0;
+    uint64_t FRound = 0;
+};
 
 } // namespace
 
@@ -284,6 +440,47 @@ template <typename T> struct TScratchAllocator {
 };
 template <typename T> using TScratch = std::vector<T, TScratchAllocator<T>>;
 
+// The same, whose items are left unset when the array grows: for arrays of
+// which every item is written before it is read, where setting a million of
+// them first cost a pass over their memory.
+template <typename T> struct TScratchUnsetAllocator : TScratchAllocator<T> {
+    template <typename U> struct rebind {
+        using other = TScratchUnsetAllocator<U>;
+    };
+    TScratchUnsetAllocator() = default;
+    template <typename U> TScratchUnsetAllocator(const TScratchUnsetAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* At) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(At)) U;
+    }
+    template <typename U, typename... TArgs> void construct(U* At, TArgs&&... Args) {
+        ::new (static_cast<void*>(At)) U(std::forward<TArgs>(Args)...);
+    }
+};
+template <typename T> using TScratchUnset = std::vector<T, TScratchUnsetAllocator<T>>;
+
+// Item(i) of every i below Count for which Keep(i) holds, in their order,
+// into Out: for many, counted range by range on the walks' threads and then
+// taken there, each range from its own place on.
+template <typename TOut, typename TKeep, typename TItem> void Gather(size_t Count, TKeep&& Keep, TItem&& Item, TOut& Out) {
+    const size_t parts = TWalkThreads::PartsFor(Count);
+    std::vector<size_t> at(parts + 1, 0);
+    TWalkThreads::Run(parts, [&](size_t P) {
+        const auto [first, last] = TWalkThreads::Range(Count, parts, P);
+        size_t kept = 0;
+        for (size_t i = first; i < last; ++i)
+            if (Keep(i)) ++kept;
+        at[P + 1] = kept;
+    });
+    std::partial_sum(at.begin(), at.end(), at.begin());
+    Out.resize(at[parts]);
+    TWalkThreads::Run(parts, [&](size_t P) {
+        const auto [first, last] = TWalkThreads::Range(Count, parts, P);
+        size_t to = at[P];
+        for (size_t i = first; i < last; ++i)
+            if (Keep(i)) Out[to++] = Item(i);
+    });
+}
+
 // Sorts Keys by their Width low bits (Order, when given, moved with them): a
 // radix sort, a few passes of counting over the array where a comparison sort
 // of a million rows took a tenth of a second.
@@ -405,25 +602,35 @@ void KeepMemoryOrder(const TScratch<uint32_t>& Places) {
 }
 
 // The kept memory order when it is that of Rows: every place once, the
-// addresses of the rows at them rising. The kept order goes with the first
-// walk that asks, whether it serves or not.
+// addresses of the rows at them rising (so that, the rows lying apart, no
+// place comes twice), checked range by range on the walks' threads for many
+// rows. The kept order goes with the first walk that asks, whether it serves
+// or not.
 template <typename TRow> bool TakeKnownOrder(const std::vector<TRow*>& Rows, TScratch<uint32_t>& Order) {
     std::vector<uint32_t> known;
     known.swap(KnownMemoryOrder());
     if (known.size() != Rows.size() || known.size() < 512) return false;
-    std::vector<bool> seen(known.size(), false);
-    const void* last = nullptr;
-    for (size_t v = 0; v < known.size(); ++v) {
-        // The place ahead is checked only when its turn comes: prefetch it when in range.
-        if (v + 2 * RowsAhead < known.size() && known[v + 2 * RowsAhead] < Rows.size())
-            __builtin_prefetch(&Rows[known[v + 2 * RowsAhead]]);
-        const uint32_t place = known[v];
-        if (place >= Rows.size() || seen[place]) return false;
-        seen[place] = true;
-        const void* row = static_cast<const void*>(Rows[place]);
-        if (v > 0 && !(std::less<const void*>()(last, row))) return false;
-        last = row;
-    }
+    const auto below = [&](size_t V) {
+        return std::less<const void*>()(static_cast<const void*>(Rows[known[V - 1]]),
+                                        static_cast<const void*>(Rows[known[V]]));
+    };
+    const size_t parts = TWalkThreads::PartsFor(known.size());
+    std::vector<char> rising(parts, 1);
+    TWalkThreads::Run(parts, [&](size_t P) {
+        const auto [first, last] = TWalkThreads::Range(known.size(), parts, P);
+        for (size_t v = first; v < last; ++v) {
+            // The place ahead is checked only when its turn comes: prefetch it when in range.
+            if (v + 2 * RowsAhead < last && known[v + 2 * RowsAhead] < Rows.size())
+                __builtin_prefetch(&Rows[known[v + 2 * RowsAhead]]);
+            if (known[v] >= Rows.size() || (v > first && !below(v))) {
+                rising[P] = 0;
+                return;
+            }
+        }
+    });
+    if (std::find(rising.begin(), rising.end(), 0) != rising.end()) return false;
+    for (size_t p = 1; p < parts; ++p)
+        if (!below(TWalkThreads::Range(known.size(), parts, p).first)) return false;
     Order.assign(known.begin(), known.end());
     return true;
 }
@@ -541,71 +748,35 @@ public:
             std::iota(byRecord.begin(), byRecord.end(), uint32_t{0});
         }
         const TScratch<uint32_t>& visit = byRecord.empty() ? Visit : byRecord;
+        const size_t parts = TWalkThreads::PartsFor(visit.size());
         // The cells in the order of the visit, read in a pass whose loads
         // wait on none before them.
-        TScratch<TkvrCell*> visited(visit.size());
-        for (size_t v = 0; v < visit.size(); ++v)
-            visited[v] = FCells[visit[v]];
+        TScratchUnset<TkvrCell*> visited(visit.size());
+        TWalkThreads::Run(parts, [&](size_t P) {
+            const auto [first, last] = TWalkThreads::Range(visit.size(), parts, P);
+            for (size_t v = first; v < last; ++v)
+                visited[v] = FCells[visit[v]];
+        });
         // The kind of the first cell is the kind of all, or the cells are
         // compared as they compare themselves (some cell missing, or of
         // another kind): each cell's class is checked in the pass that reads
         // its value, and where one is not of the kind, what was read is dropped.
-        const auto kindOf = [](const TkvrCell* Cell) {
-            if (Cell == nullptr) return TKind::Cells;
-            const std::type_info& type = typeid(*Cell);
-            if (type == typeid(TpmrTextReportCell) || type == typeid(TpmrColorTextCell)) return TKind::Text;
-            if (type == typeid(TpmrDataCell) || type == typeid(TpmrCodeNameCell)) return TKind::Data;
-            return TKind::Cells;
-        };
-        FKind = visited.empty() ? TKind::Cells : kindOf(visited.front());
+        FKind = visited.empty() ? TKind::Cells : KindOf(visited.front());
         if (FKind == TKind::Cells) return;
-        // The distinct values, and which one each record holds. A value is
-        // looked up first by where its text lies (the report keeps a short
-        // text of a column once, so the cells of one value mostly share its
-        // bytes), then under its text (and, for data cells, its number) in a
-        // buffer used again for every record; only a new value is stored.
-        std::unordered_map<std::string, uint32_t> seen;
-        TTextIds byPlace;
         FValueOf.resize(FCells.size());
-        std::string key;
-        for (size_t v = 0; v < visit.size(); ++v) {
-            // The cells a few places on and then their texts, asked for now.
-            if (v + 2 * RowsAhead < visit.size() && visited[v + 2 * RowsAhead] != nullptr)
-                PrefetchBytes(visited[v + 2 * RowsAhead], sizeof(TkvrDataReportCell));
-            if (v + RowsAhead < visit.size() && kindOf(visited[v + RowsAhead]) == FKind)
-                __builtin_prefetch(static_cast<const TkvrTextReportCell*>(visited[v + RowsAhead])->TextPlace());
-            const uint32_t c = visit[v];
-            TkvrCell* cell = visited[v];
-            if (kindOf(cell) != FKind) {
-                FKind = TKind::Cells;
-                FValues.clear();
-                FValueOf.clear();
+        if (parts > 1) {
+            ReadInParts(visit, visited, parts);
+        } else {
+            TReading reading;
+            if (!Read(visit, visited, 0, visit.size(), reading)) {
+                Drop();
                 return;
             }
-            const std::string_view text = static_cast<const TkvrTextReportCell*>(cell)->Text(); // what AsString answers
-            const Int64 data = FKind == TKind::Data ? cell->AsData() : 0;
-            if (const uint32_t* known = byPlace.Find(text, data)) {
-                FValueOf[c] = *known;
-                continue;
-            }
-            TValue value;
-            key.assign(text);
-            if (FKind == TKind::Data) {
-                value.Number = data;
-                const auto number = static_cast<uint64_t>(value.Number);
-                for (int shift = 0; shift < 64; shift += 8)
-                    key += static_cast<char>((number >> shift) & 0xFF);
-            }
-            auto found = seen.find(key);
-            if (found == seen.end()) {
-                found = seen.emplace(key, static_cast<uint32_t>(FValues.size())).first;
-                value.Text = FKind == TKind::Data ? key.substr(0, key.size() - 8) : key;
-                if (FKind == TKind::Text) value.Number = cell->AsCurrency().Raw();
-                FValues.push_back(std::move(value));
-            }
-            FValueOf[c] = found->second;
-            byPlace.Add(text, data, found->second);
+            FValues = std::move(reading.Values);
+            for (size_t i = 0; i < FValues.size(); ++i)
+                if (FKind == TKind::Text) FValues[i].Number = reading.Firsts[i]->AsCurrency().Raw();
         }
+        if (FKind == TKind::Cells) return;
         // Their ranks.
         std::vector<uint32_t> byValue(FValues.size());
         std::iota(byValue.begin(), byValue.end(), uint32_t{0});
@@ -642,6 +813,29 @@ public:
             const uint32_t rank = FRankOf[FValueOf[Record]];
             return Descending ? FRanks - 1 - rank : rank;
         };
+        // Of many records and few ranks, the records are counted range by
+        // range on the walks' threads, and each range puts its records in
+        // their places from its own start for each rank, after those of the
+        // ranges before it.
+        if (const size_t parts = TWalkThreads::PartsFor(FCells.size());
+            parts > 1 && size_t{FRanks} * parts <= FCells.size() / 4) {
+            std::vector<std::vector<size_t>> starts(parts, std::vector<size_t>(FRanks, 0));
+            TWalkThreads::Run(parts, [&](size_t P) {
+                const auto [first, last] = TWalkThreads::Range(FCells.size(), parts, P);
+                for (size_t record = first; record < last; ++record)
+                    ++starts[P][slot(record)];
+            });
+            size_t at = 0;
+            for (uint32_t rank = 0; rank < FRanks; ++rank)
+                for (size_t p = 0; p < parts; ++p)
+                    at += std::exchange(starts[p][rank], at);
+            TWalkThreads::Run(parts, [&](size_t P) {
+                const auto [first, last] = TWalkThreads::Range(FCells.size(), parts, P);
+                for (size_t record = first; record < last; ++record)
+                    order[starts[P][slot(record)]++] = record;
+            });
+            return order;
+        }
         std::vector<size_t> start(static_cast<size_t>(FRanks) + 1, 0);
         for (size_t record = 0; record < FCells.size(); ++record)
             ++start[slot(record) + 1];
@@ -657,6 +851,119 @@ private:
         Int64 Number = 0; // the text's amount (raw) for text cells, the data number for data cells
         std::string Text;
     };
+
+    static TKind KindOf(const TkvrCell* Cell) {
+        if (Cell == nullptr) return TKind::Cells;
+        const std::type_info& type = typeid(*Cell);
+        if (type == typeid(TpmrTextReportCell) || type == typeid(TpmrColorTextCell)) return TKind::Text;
+        if (type == typeid(TpmrDataCell) || type == typeid(TpmrCodeNameCell)) return TKind::Data;
+        return TKind::Cells;
+    }
+
+    // The cells are compared as they compare themselves.
+    void Drop() {
+        FKind = TKind::Cells;
+        FValues.clear();
+        FValueOf.clear();
+    }
+
+    // The distinct values of a stretch of the visit, numbered in the order
+    // they are met, with the first cell of each (a text's amount is read
+    // from it, on the calling thread), and which one each record holds.
+    struct TReading {
+        std::vector<TValue> Values;
+        std::vector<const TkvrCell*> Firsts;
+        std::unordered_map<std::string, uint32_t> Seen;
+    };
+
+    // Reads the values of the visit's records First to Last into Reading
+    // and FValueOf; false where a cell is not of the kind. A value is looked
+    // up first by where its text lies (the report keeps a short text of a
+    // column once, so the cells of one value mostly share its bytes), then
+    // under its text (and, for data cells, its number) in a buffer used
+    // again for every record; only a new value is stored.
+    bool Read(const TScratch<uint32_t>& Visit, const TScratchUnset<TkvrCell*>& Visited, size_t First, size_t Last,
+              TReading& Reading) {
+        TTextIds byPlace;
+        std::string key;
+        for (size_t v = First; v < Last; ++v) {
+            // The cells a few places on and then their texts, asked for now.
+            if (v + 2 * RowsAhead < Last && Visited[v + 2 * RowsAhead] != nullptr)
+                PrefetchBytes(Visited[v + 2 * RowsAhead], sizeof(TkvrDataReportCell));
+            if (v + RowsAhead < Last && KindOf(Visited[v + RowsAhead]) == FKind)
+                __builtin_prefetch(static_cast<const TkvrTextReportCell*>(Visited[v + RowsAhead])->TextPlace());
+            const uint32_t c = Visit[v];
+            TkvrCell* cell = Visited[v];
+            if (KindOf(cell) != FKind) return false;
+            const std::string_view text = static_cast<const TkvrTextReportCell*>(cell)->Text(); // what AsString answers
+            const Int64 data = FKind == TKind::Data ? cell->AsData() : 0;
+            if (const uint32_t* known = byPlace.Find(text, data)) {
+                FValueOf[c] = *known;
+                continue;
+            }
+            key.assign(text);
+            if (FKind == TKind::Data) {
+                const auto number = static_cast<uint64_t>(data);
+                for (int shift = 0; shift < 64; shift += 8)
+                    key += static_cast<char>((number >> shift) & 0xFF);
+            }
+            auto found = Reading.Seen.find(key);
+            if (found == Reading.Seen.end()) {
+                found = Reading.Seen.emplace(key, static_cast<uint32_t>(Reading.Values.size())).first;
+                TValue value;
+                value.Number = data;
+                value.Text = FKind == TKind::Data ? key.substr(0, key.size() - 8) : key;
+                Reading.Values.push_back(std::move(value));
+                Reading.Firsts.push_back(cell);
+            }
+            FValueOf[c] = found->second;
+            byPlace.Add(text, data, found->second);
+        }
+        return true;
+    }
+
+    // The visit cut into Parts ranges read at once on the walks' threads,
+    // each with its own tables; their values are then joined in the ranges'
+    // order (a value first met in an earlier range keeps that range's first
+    // cell), and the records' numbers of values made the joined ones.
+    void ReadInParts(const TScratch<uint32_t>& Visit, const TScratchUnset<TkvrCell*>& Visited, size_t Parts) {
+        std::vector<TReading> readings(Parts);
+        std::vector<char> kept(Parts, 0);
+        TWalkThreads::Run(Parts, [&](size_t P) {
+            const auto [first, last] = TWalkThreads::Range(Visit.size(), Parts, P);
+            kept[P] = Read(Visit, Visited, first, last, readings[P]) ? 1 : 0;
+        });
+        if (std::find(kept.begin(), kept.end(), 0) != kept.end()) {
+            Drop();
+            return;
+        }
+        std::unordered_map<std::string, uint32_t> seen;
+        std::vector<std::vector<uint32_t>> joined(Parts);
+        bool renumbered = false;
+        for (size_t p = 0; p < Parts; ++p) {
+            TReading& reading = readings[p];
+            // The keys of the range by their numbers there.
+            std::vector<const std::string*> keys(reading.Values.size());
+            for (const auto& [key, local] : reading.Seen)
+                keys[local] = &key;
+            joined[p].resize(reading.Values.size());
+            for (size_t i = 0; i < reading.Values.size(); ++i) {
+                const auto [found, added] = seen.try_emplace(*keys[i], static_cast<uint32_t>(FValues.size()));
+                if (added) {
+                    FValues.push_back(std::move(reading.Values[i]));
+                    if (FKind == TKind::Text) FValues.back().Number = reading.Firsts[i]->AsCurrency().Raw();
+                }
+                joined[p][i] = found->second;
+                renumbered = renumbered || found->second != i;
+            }
+        }
+        if (renumbered)
+            TWalkThreads::Run(Parts, [&](size_t P) {
+                const auto [first, last] = TWalkThreads::Range(Visit.size(), Parts, P);
+                for (size_t v = first; v < last; ++v)
+                    FValueOf[Visit[v]] = joined[P][FValueOf[Visit[v]]];
+            });
+    }
 
     Integer CompareValues(const TValue& A, const TValue& B) const {
         if (FKind == TKind::Text) {
@@ -727,6 +1034,10 @@ public:
         FCount.resize(Rows.size());
         FShape.resize(Rows.size());
         FOrder = MemoryOrder(Rows);
+        if (const size_t parts = TWalkThreads::PartsFor(Rows.size()); parts > 1) {
+            ReadInParts(Rows, ReadsNumbers, parts);
+            return;
+        }
         TCellCast cellOf;
         for (size_t v = 0; v < FOrder.size(); ++v) {
             // The places of rows some rows on in the arrays by row (each row
@@ -752,8 +1063,9 @@ public:
             }
             FStart[r] = start;
             FCount[r] = static_cast<uint32_t>(FCells.size()) - start;
-            FShape[r] = ShapeOf(FCells.data() + start, leading);
-            if (ReadsNumbers) ReadNumber(r, Rows.size());
+            ++FRowsRead;
+            FShape[r] = ShapeOf(FTable, FCells.data() + start, leading);
+            if (ReadsNumbers) ReadNumber(FTable, r, Rows.size());
         }
     }
 
@@ -766,7 +1078,7 @@ public:
     }
     // The cells of row R before its first child that is no cell, and their count.
     TkvrCell* const* Leading(size_t R) const { return FCells.data() + FStart[R]; }
-    size_t LeadingCount(size_t R) const { return FShapes[FShape[R]].size(); }
+    size_t LeadingCount(size_t R) const { return FTable.Shapes[FShape[R]].size(); }
     // Asks for the memory of the cells of row R ahead of their use.
     void PrefetchCells(size_t R) const {
         for (uint32_t i = 0; i < FCount[R]; ++i)
@@ -822,11 +1134,19 @@ public:
     // where that does not hold: the layouts must be told pair by pair.
     bool KeepNumbersInPlace(const TScratch<uint32_t>& Before, const TScratch<uint32_t>& After) const {
         if (Before.empty()) return true;
+        // Many rows are read and set range by range on the walks' threads:
+        // each number cell, of the engine's class, is its row's alone.
+        const size_t parts = TWalkThreads::PartsFor(FOrder.size());
         const uint32_t shape = FShape[Before.front()];
-        for (const uint32_t r : Before)
-            if (FShape[r] != shape) return false;
+        std::vector<char> fits(parts, 1);
+        TWalkThreads::Run(parts, [&](size_t P) {
+            const auto [first, last] = TWalkThreads::Range(Before.size(), parts, P);
+            for (size_t i = first; i < last && fits[P] != 0; ++i)
+                if (FShape[Before[i]] != shape) fits[P] = 0;
+        });
+        if (std::find(fits.begin(), fits.end(), 0) != fits.end()) return false;
         std::vector<size_t> numbers;
-        const std::vector<TkvrLayout*>& layouts = FShapes[shape];
+        const std::vector<TkvrLayout*>& layouts = FTable.Shapes[shape];
         for (size_t i = 0; i < layouts.size(); ++i) {
             if (layouts[i] == nullptr) continue;
             const std::type_info& type = typeid(*layouts[i]);
@@ -836,15 +1156,18 @@ public:
                 return false;
         }
         if (numbers.empty()) return true;
-        std::vector<bool> withCells(FStart.size(), false);
-        for (const uint32_t r : Before)
-            withCells[r] = true;
+        TScratch<char> withCells(FStart.size(), 0);
+        TWalkThreads::Run(parts, [&](size_t P) {
+            const auto [first, last] = TWalkThreads::Range(Before.size(), parts, P);
+            for (size_t i = first; i < last; ++i)
+                withCells[Before[i]] = 1;
+        });
         // The number cells of the rows some places on in memory order asked
         // for: first where the row's cells are listed, then the cell.
-        const auto prefetchAhead = [&](size_t Visit, size_t Number) {
-            if (Visit + 4 * RowsAhead < FOrder.size()) __builtin_prefetch(&FStart[FOrder[Visit + 4 * RowsAhead]]);
-            if (Visit + 2 * RowsAhead < FOrder.size())
-                if (const uint32_t ahead = FOrder[Visit + 2 * RowsAhead]; withCells[ahead])
+        const auto prefetchAhead = [&](size_t Visit, size_t Last, size_t Number) {
+            if (Visit + 4 * RowsAhead < Last) __builtin_prefetch(&FStart[FOrder[Visit + 4 * RowsAhead]]);
+            if (Visit + 2 * RowsAhead < Last)
+                if (const uint32_t ahead = FOrder[Visit + 2 * RowsAhead]; withCells[ahead] != 0)
                     PrefetchBytes(FCells[FStart[ahead] + Number], sizeof(TpmrIntegerCell));
         };
         // The numbers held, read in the pass that checks their cells' class
@@ -854,33 +1177,46 @@ public:
         std::vector<const TScratch<Integer>*> held(numbers.size());
         for (size_t n = 0; n < numbers.size(); ++n) {
             held[n] = &read[n];
-            if (numbers.size() == 1 && !FNumbers.empty() && FShapeNumbers[shape].At == numbers[0] &&
-                FShapeNumbers[shape].Read == FShapeNumbers[shape].Rows) {
+            if (numbers.size() == 1 && !FNumbers.empty() && FTable.Numbers[shape].At == numbers[0] &&
+                FTable.Numbers[shape].Read == FTable.Numbers[shape].Rows) {
                 held[n] = &FNumbers;
                 continue;
             }
             read[n].resize(FStart.size());
-            for (size_t v = 0; v < FOrder.size(); ++v) {
-                prefetchAhead(v, numbers[n]);
-                const uint32_t r = FOrder[v];
-                if (!withCells[r]) continue;
-                const TkvrCell* cell = FCells[FStart[r] + numbers[n]];
-                if (typeid(*cell) != typeid(TpmrIntegerCell)) return false;
-                read[n][r] = static_cast<const TpmrIntegerCell*>(cell)->TkvrIntegerReportCell::GetAsInteger();
-            }
+            TWalkThreads::Run(parts, [&](size_t P) {
+                const auto [first, last] = TWalkThreads::Range(FOrder.size(), parts, P);
+                for (size_t v = first; v < last; ++v) {
+                    prefetchAhead(v, last, numbers[n]);
+                    const uint32_t r = FOrder[v];
+                    if (withCells[r] == 0) continue;
+                    const TkvrCell* cell = FCells[FStart[r] + numbers[n]];
+                    if (typeid(*cell) != typeid(TpmrIntegerCell)) {
+                        fits[P] = 0;
+                        return;
+                    }
+                    read[n][r] = static_cast<const TpmrIntegerCell*>(cell)->TkvrIntegerReportCell::GetAsInteger();
+                }
+            });
+            if (std::find(fits.begin(), fits.end(), 0) != fits.end()) return false;
         }
-        TScratch<Integer> wanted(FStart.size());
+        TScratchUnset<Integer> wanted(FStart.size());
         for (size_t n = 0; n < numbers.size(); ++n) {
             const TScratch<Integer>& had = *held[n];
-            for (size_t place = 0; place < After.size(); ++place)
-                wanted[After[place]] = had[Before[place]];
-            for (size_t v = 0; v < FOrder.size(); ++v) {
-                prefetchAhead(v, numbers[n]);
-                const uint32_t r = FOrder[v];
-                if (withCells[r] && wanted[r] != had[r])
-                    static_cast<TpmrIntegerCell*>(FCells[FStart[r] + numbers[n]])
-                        ->TkvrIntegerReportCell::SetAsInteger(wanted[r]);
-            }
+            TWalkThreads::Run(parts, [&](size_t P) {
+                const auto [first, last] = TWalkThreads::Range(After.size(), parts, P);
+                for (size_t place = first; place < last; ++place)
+                    wanted[After[place]] = had[Before[place]];
+            });
+            TWalkThreads::Run(parts, [&](size_t P) {
+                const auto [first, last] = TWalkThreads::Range(FOrder.size(), parts, P);
+                for (size_t v = first; v < last; ++v) {
+                    prefetchAhead(v, last, numbers[n]);
+                    const uint32_t r = FOrder[v];
+                    if (withCells[r] != 0 && wanted[r] != had[r])
+                        static_cast<TpmrIntegerCell*>(FCells[FStart[r] + numbers[n]])
+                            ->TkvrIntegerReportCell::SetAsInteger(wanted[r]);
+                }
+            });
         }
         return true;
     }
@@ -905,8 +1241,8 @@ private:
     // Tells the layouts of the cells at the same positions of rows A and B
     // (while their layouts match) that the rows changed places.
     void Exchanged(size_t A, size_t B) const {
-        const std::vector<TkvrLayout*>& mine = FShapes[FShape[A]];
-        const std::vector<TkvrLayout*>& theirs = FShapes[FShape[B]];
+        const std::vector<TkvrLayout*>& mine = FTable.Shapes[FShape[A]];
+        const std::vector<TkvrLayout*>& theirs = FTable.Shapes[FShape[B]];
         const size_t count = std::min(mine.size(), theirs.size());
         for (size_t i = 0; i < count; ++i) {
             if (mine[i] != theirs[i]) return;
@@ -922,10 +1258,26 @@ private:
         FCells.reserve(std::max(FCells.capacity() * 2, perRow * Rows + OfThisRow + 16));
     }
 
+    // Where a list of layouts shows its one detail or item number, and how
+    // many rows of it were read, and how many numbers of those.
+    static constexpr uint32_t NoNumber = std::numeric_limits<uint32_t>::max();
+    struct TShapeNumbers {
+        uint32_t At = NoNumber;
+        bool Met = false; // a number was met (At is NoNumber again at the second)
+        size_t Rows = 0;
+        size_t Read = 0;
+    };
+    // The distinct lists of layouts met, and the number each shows.
+    struct TShapeTable {
+        std::vector<std::vector<TkvrLayout*>> Shapes;
+        std::vector<TShapeNumbers> Numbers;
+        uint32_t Last = 0;
+    };
+
     // The number of row R, where its list of layouts shows one detail or
     // item number, in a cell of the class KeepNumbersInPlace sets.
-    void ReadNumber(uint32_t R, size_t Rows) {
-        TShapeNumbers& numbers = FShapeNumbers[FShape[R]];
+    void ReadNumber(TShapeTable& Table, uint32_t R, size_t Rows) {
+        TShapeNumbers& numbers = Table.Numbers[FShape[R]];
         ++numbers.Rows;
         if (numbers.At == NoNumber) return;
         const TkvrCell* cell = FCells[FStart[R] + numbers.At];
@@ -936,19 +1288,18 @@ private:
     }
 
     // The shape of a row whose leading cells are those: the layouts of them.
-    uint32_t ShapeOf(TkvrCell* const* Leading, size_t Count) {
-        ++FRowsRead;
+    static uint32_t ShapeOf(TShapeTable& Table, TkvrCell* const* Leading, size_t Count) {
         const auto same = [&](const std::vector<TkvrLayout*>& Layouts) {
             if (Layouts.size() != Count) return false;
             for (size_t i = 0; i < Count; ++i)
                 if (Layouts[i] != Leading[i]->Layout()) return false;
             return true;
         };
-        if (FLastShape < FShapes.size() && same(FShapes[FLastShape])) return FLastShape;
-        for (uint32_t i = 0; i < FShapes.size(); ++i)
-            if (same(FShapes[i])) return FLastShape = i;
-        std::vector<TkvrLayout*>& layouts = FShapes.emplace_back();
-        TShapeNumbers& numbers = FShapeNumbers.emplace_back();
+        if (Table.Last < Table.Shapes.size() && same(Table.Shapes[Table.Last])) return Table.Last;
+        for (uint32_t i = 0; i < Table.Shapes.size(); ++i)
+            if (same(Table.Shapes[i])) return Table.Last = i;
+        std::vector<TkvrLayout*>& layouts = Table.Shapes.emplace_back();
+        TShapeNumbers& numbers = Table.Numbers.emplace_back();
         for (size_t i = 0; i < Count; ++i) {
             layouts.push_back(Leading[i]->Layout());
             if (layouts.back() == nullptr) continue;
@@ -958,28 +1309,123 @@ private:
             numbers.At = numbers.At == NoNumber && !numbers.Met ? static_cast<uint32_t>(i) : NoNumber;
             numbers.Met = true;
         }
-        return FLastShape = static_cast<uint32_t>(FShapes.size() - 1);
+        return Table.Last = static_cast<uint32_t>(Table.Shapes.size() - 1);
     }
 
-    // Where a list of layouts shows its one detail or item number, and how
-    // many rows of it were read, and how many numbers of those.
-    static constexpr uint32_t NoNumber = std::numeric_limits<uint32_t>::max();
-    struct TShapeNumbers {
-        uint32_t At = NoNumber;
-        bool Met = false; // a number was met (At is NoNumber again at the second)
-        size_t Rows = 0;
-        size_t Read = 0;
-    };
+    // The constructor's walk cut into Parts ranges of the rows in memory
+    // order, read at once on the walks' threads, each with its own cast
+    // cache and table of shapes, into its own stretch of the cells' list;
+    // the tables are then joined in the ranges' order. The stretches are
+    // judged from the first rows; a range whose rows take more leaves the
+    // rest of its rows to the calling thread, which lists their cells after
+    // all the stretches.
+    template <typename TRow> void ReadInParts(const std::vector<TRow*>& Rows, bool ReadsNumbers, size_t Parts) {
+        size_t perRow = 1;
+        for (size_t v = 0; v < std::min<size_t>(FOrder.size(), 64); ++v) {
+            size_t count = 0;
+            for (TkvrNode* node = Rows[FOrder[v]]->TkvrNode::First(); node != nullptr; node = node->Next())
+                ++count;
+            perRow = std::max(perRow, count);
+        }
+        std::vector<size_t> room(Parts + 1, 0); // where each range's stretch starts
+        for (size_t p = 0; p < Parts; ++p) {
+            const auto [first, last] = TWalkThreads::Range(FOrder.size(), Parts, p);
+            room[p + 1] = room[p] + (last - first) * perRow + 256;
+        }
+        FCells.resize(room[Parts]);
+        if (ReadsNumbers) FNumbers.resize(Rows.size());
+        std::vector<TShapeTable> tables(Parts);
+        std::vector<size_t> stopped(Parts); // the first row of each range left to the calling thread
+        TWalkThreads::Run(Parts, [&](size_t P) {
+            const auto [first, last] = TWalkThreads::Range(FOrder.size(), Parts, P);
+            TCellCast cellOf;
+            TShapeTable& table = tables[P];
+            size_t at = room[P];
+            stopped[P] = last;
+            for (size_t v = first; v < last; ++v) {
+                if (v + 2 * RowsAhead < last) {
+                    const uint32_t ahead = FOrder[v + 2 * RowsAhead];
+                    __builtin_prefetch(&Rows[ahead]);
+                    __builtin_prefetch(&FStart[ahead], 1);
+                    __builtin_prefetch(&FCount[ahead], 1);
+                    __builtin_prefetch(&FShape[ahead], 1);
+                }
+                if (v + RowsAhead < last) PrefetchBytes(Rows[FOrder[v + RowsAhead]], RowBytesAhead);
+                const uint32_t r = FOrder[v];
+                const size_t start = at;
+                size_t leading = 0;
+                bool full = false;
+                for (TkvrNode* node = Rows[r]->TkvrNode::First(); node != nullptr && !full; node = node->Next()) {
+                    if (at == room[P + 1]) {
+                        full = true;
+                        break;
+                    }
+                    TkvrCell* cell = cellOf(node);
+                    FCells[at++] = cell;
+                    if (cell != nullptr && leading + 1 == at - start) ++leading;
+                }
+                if (full) {
+                    stopped[P] = v;
+                    return;
+                }
+                FStart[r] = static_cast<uint32_t>(start);
+                FCount[r] = static_cast<uint32_t>(at - start);
+                FShape[r] = ShapeOf(table, FCells.data() + start, leading);
+                if (ReadsNumbers) ReadNumber(table, r, Rows.size());
+            }
+        });
+        // The ranges' shapes joined, in their order, and the rows of a range
+        // whose shapes were numbered otherwise numbered again.
+        std::vector<std::vector<uint32_t>> joined(Parts);
+        bool renumbered = false;
+        for (size_t p = 0; p < Parts; ++p) {
+            const TShapeTable& table = tables[p];
+            for (size_t i = 0; i < table.Shapes.size(); ++i) {
+                uint32_t shape = 0;
+                while (shape < FTable.Shapes.size() && FTable.Shapes[shape] != table.Shapes[i])
+                    ++shape;
+                if (shape == FTable.Shapes.size()) {
+                    FTable.Shapes.push_back(table.Shapes[i]);
+                    FTable.Numbers.push_back({table.Numbers[i].At, table.Numbers[i].Met, 0, 0});
+                }
+                FTable.Numbers[shape].Rows += table.Numbers[i].Rows;
+                FTable.Numbers[shape].Read += table.Numbers[i].Read;
+                joined[p].push_back(shape);
+                renumbered = renumbered || shape != i;
+            }
+        }
+        if (renumbered)
+            TWalkThreads::Run(Parts, [&](size_t P) {
+                const size_t first = TWalkThreads::Range(FOrder.size(), Parts, P).first;
+                for (size_t v = first; v < stopped[P]; ++v)
+                    FShape[FOrder[v]] = joined[P][FShape[FOrder[v]]];
+            });
+        // The rows left, read here after all the stretches.
+        TCellCast cellOf;
+        for (size_t p = 0; p < Parts; ++p)
+            for (size_t v = stopped[p]; v < TWalkThreads::Range(FOrder.size(), Parts, p).second; ++v) {
+                const uint32_t r = FOrder[v];
+                const auto start = static_cast<uint32_t>(FCells.size());
+                size_t leading = 0;
+                for (TkvrNode* node = Rows[r]->TkvrNode::First(); node != nullptr; node = node->Next()) {
+                    TkvrCell* cell = cellOf(node);
+                    FCells.push_back(cell);
+                    if (cell != nullptr && leading + 1 == FCells.size() - start) ++leading;
+                }
+                FStart[r] = start;
+                FCount[r] = static_cast<uint32_t>(FCells.size()) - start;
+                FShape[r] = ShapeOf(FTable, FCells.data() + start, leading);
+                if (ReadsNumbers) ReadNumber(FTable, r, Rows.size());
+            }
+    }
 
     TScratch<uint32_t> FOrder;                     // the rows as they lie in memory
-    TScratch<TkvrCell*> FCells;                    // the children of every row, row by row
-    TScratch<uint32_t> FStart;                     // where each row's children start in FCells
-    TScratch<uint32_t> FCount;                     // how many children each row has
-    TScratch<uint32_t> FShape;                     // each row's list of layouts in FShapes
-    std::vector<std::vector<TkvrLayout*>> FShapes; // the distinct lists of layouts
-    std::vector<TShapeNumbers> FShapeNumbers;      // the number each list of layouts shows
+    TScratchUnset<TkvrCell*> FCells;               // the children of every row, row by row
+    TScratchUnset<uint32_t> FStart;                // where each row's children start in FCells
+    TScratchUnset<uint32_t> FCount;                // how many children each row has
+    TScratchUnset<uint32_t> FShape;                // each row's list of layouts in FTable
+    TShapeTable FTable;                            // the distinct lists of layouts
     TScratch<Integer> FNumbers;                    // each row's number, when read
-    uint32_t FLastShape = 0;
     size_t FRowsRead = 0;
 };
 
@@ -1026,56 +1472,75 @@ void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, 
     const std::vector<TkvrRow*> run(Rows.begin() + static_cast<std::ptrdiff_t>(First),
                                     Rows.begin() + static_cast<std::ptrdiff_t>(Last));
     const TRunCells cells(run, true);
+    // Many rows are put in their places range by range on the walks' threads.
+    const size_t parts = TWalkThreads::PartsFor(run.size());
+    const auto inRanges = [&](size_t Count, const auto& Each) {
+        TWalkThreads::Run(parts, [&](size_t P) {
+            const auto [first, last] = TWalkThreads::Range(Count, parts, P);
+            for (size_t i = first; i < last; ++i)
+                Each(i);
+        });
+    };
     // Rows with cells, by their place in the run; rows without stay after them.
-    TScratch<uint32_t> rows;
-    TScratch<uint32_t> empty;
-    rows.reserve(run.size());
-    for (size_t r = 0; r < run.size(); ++r)
-        (cells.LeadingCount(r) > 0 ? rows : empty).push_back(static_cast<uint32_t>(r));
+    TScratchUnset<uint32_t> rows;
+    TScratchUnset<uint32_t> empty;
+    Gather(
+        run.size(), [&](size_t R) { return cells.LeadingCount(R) > 0; }, [](size_t R) { return static_cast<uint32_t>(R); },
+        rows);
+    Gather(
+        run.size(), [&](size_t R) { return cells.LeadingCount(R) == 0; },
+        [](size_t R) { return static_cast<uint32_t>(R); }, empty);
     const auto n = static_cast<size_t>(N);
     const size_t records = rows.size() / n;
     if (records > 1) {
         constexpr uint32_t none = std::numeric_limits<uint32_t>::max();
         TScratch<uint32_t> recordOf(run.size(), none); // the record whose key a row holds
-        for (size_t record = 0; record < records; ++record)
-            recordOf[rows[record * n + static_cast<size_t>(K)]] = static_cast<uint32_t>(record);
+        inRanges(records, [&](size_t Record) {
+            recordOf[rows[Record * n + static_cast<size_t>(K)]] = static_cast<uint32_t>(Record);
+        });
         // The records' keys, and the records as their rows lie in memory
         // (the order in which the cells are listed too).
         TScratch<TkvrCell*> keys(records);
         TScratch<uint32_t> visit;
-        visit.reserve(records);
-        for (const uint32_t r : cells.Order())
-            if (const uint32_t record = recordOf[r]; record != none) {
-                keys[record] = cells.CellAt(r, Col);
-                visit.push_back(record);
-            }
+        const TScratch<uint32_t>& memory = cells.Order();
+        Gather(
+            memory.size(), [&](size_t V) { return recordOf[memory[V]] != none; },
+            [&](size_t V) {
+                const uint32_t record = recordOf[memory[V]];
+                keys[record] = cells.CellAt(memory[V], Col);
+                return record;
+            },
+            visit);
         const TScratch<size_t> order = TSortKeys(std::move(keys), visit).Order(Descending);
         // The rows with cells by place, before and after: the k-th record's
         // place takes the k-th record of the order.
-        const TScratch<uint32_t> before(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(records * n));
-        for (size_t target = 0; target < records; ++target)
+        TScratch<uint32_t> before(records * n);
+        inRanges(records * n, [&](size_t I) { before[I] = rows[I]; });
+        inRanges(records, [&](size_t Target) {
             for (size_t m = 0; m < n; ++m)
-                rows[target * n + m] = before[order[target] * n + m];
-        const TScratch<uint32_t> after(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(records * n));
+                rows[Target * n + m] = before[order[Target] * n + m];
+        });
+        TScratch<uint32_t> after(records * n);
+        inRanges(records * n, [&](size_t I) { after[I] = rows[I]; });
         if (!cells.KeepNumbersInPlace(before, after)) cells.Exchanged(Exchanges(before, order, n));
     }
-    size_t at = First;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + 2 * RowsAhead < rows.size()) __builtin_prefetch(&run[rows[i + 2 * RowsAhead]]);
-        Rows[at++] = run[rows[i]];
-    }
-    for (const uint32_t r : empty)
-        Rows[at++] = run[r];
+    TWalkThreads::Run(parts, [&](size_t P) {
+        const auto [first, last] = TWalkThreads::Range(rows.size(), parts, P);
+        for (size_t i = first; i < last; ++i) {
+            if (i + 2 * RowsAhead < last) __builtin_prefetch(&run[rows[i + 2 * RowsAhead]]);
+            Rows[First + i] = run[rows[i]];
+        }
+    });
+    for (size_t i = 0; i < empty.size(); ++i)
+        Rows[First + rows.size() + i] = run[empty[i]];
     if (Places == nullptr) return;
-    TScratch<uint32_t> placeOf(run.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        placeOf[rows[i]] = static_cast<uint32_t>(i);
+    TScratchUnset<uint32_t> placeOf(run.size());
+    inRanges(rows.size(), [&](size_t I) { placeOf[rows[I]] = static_cast<uint32_t>(I); });
     for (size_t i = 0; i < empty.size(); ++i)
         placeOf[empty[i]] = static_cast<uint32_t>(rows.size() + i);
     const TScratch<uint32_t>& order = cells.Order();
     Places->resize(order.size());
-    for (size_t v = 0; v < order.size(); ++v)
-        (*Places)[v] = placeOf[order[v]];
+    inRanges(order.size(), [&](size_t V) { (*Places)[V] = placeOf[order[V]]; });
 }
 
 // The rows of List relinked in the order of Rows (every row of the list).
@@ -1092,19 +1557,25 @@ void RelinkAll(TkvrRows* List, const std::vector<TkvrRow*>& Rows) {
 // The same, the rows taken as they lie in memory (Places: the places in
 // Rows of the rows by address, each place once), so that the writes to the
 // rows follow one another where the rows of a sorted list lie scattered.
+// Many rows are relinked range by range on the walks' threads: each writes
+// the two links of its own rows alone, which nothing reads meanwhile.
 void RelinkInMemoryOrder(TkvrRows* List, const std::vector<TkvrRow*>& Rows, const TScratch<uint32_t>& Places) {
     const size_t count = Rows.size();
-    for (size_t v = 0; v < Places.size(); ++v) {
-        if (v + 2 * RowsAhead < Places.size()) {
-            const uint32_t ahead = Places[v + 2 * RowsAhead];
-            __builtin_prefetch(&Rows[ahead > 0 ? ahead - 1 : 0]);
-            __builtin_prefetch(&Rows[ahead + 1 < count ? ahead + 1 : ahead]);
+    const size_t parts = TWalkThreads::PartsFor(Places.size());
+    TWalkThreads::Run(parts, [&](size_t P) {
+        const auto [first, last] = TWalkThreads::Range(Places.size(), parts, P);
+        for (size_t v = first; v < last; ++v) {
+            if (v + 2 * RowsAhead < last) {
+                const uint32_t ahead = Places[v + 2 * RowsAhead];
+                __builtin_prefetch(&Rows[ahead > 0 ? ahead - 1 : 0]);
+                __builtin_prefetch(&Rows[ahead + 1 < count ? ahead + 1 : ahead]);
+            }
+            if (v + RowsAhead < last) __builtin_prefetch(Rows[Places[v + RowsAhead]], 1);
+            const size_t i = Places[v];
+            Rows[i]->SetPrior(i == 0 ? nullptr : Rows[i - 1]);
+            Rows[i]->SetNext(i + 1 == count ? nullptr : Rows[i + 1]);
         }
-        if (v + RowsAhead < Places.size()) __builtin_prefetch(Rows[Places[v + RowsAhead]], 1);
-        const size_t i = Places[v];
-        Rows[i]->SetPrior(i == 0 ? nullptr : Rows[i - 1]);
-        Rows[i]->SetNext(i + 1 == count ? nullptr : Rows[i + 1]);
-    }
+    });
     List->SetFirst(Rows.empty() ? nullptr : Rows.front());
     List->SetLast(Rows.empty() ? nullptr : Rows.back());
 }
@@ -1113,26 +1584,55 @@ void RelinkInMemoryOrder(TkvrRows* List, const std::vector<TkvrRow*>& Rows, cons
 // while nothing changed the list since the index was built: then its first
 // row is the list's first and each row is followed by the next one listed,
 // the last by none, checks that are made with the rows asked for ahead and
-// do not wait on each other as the steps of a walk along the links do. Else
-// the list is walked. Visit(i, row) is called with each row in order, in the
-// pass that checks the index, while the row is at hand; when the check
-// fails Restart() is called and the rows are visited again from the first.
-template <typename TVisit, typename TRestart>
-std::vector<TkvrRow*> RowsInOrder(const TkvrRows* List, const TkvrRowsIndex* Index, TVisit&& Visit,
+// do not wait on each other as the steps of a walk along the links do (and,
+// for many rows, on the walks' threads, range by range). Else the list is
+// walked. Read(row) is called with each row while the row is at hand, on
+// any thread (it reads the row alone), and Visit(i, row, what Read answered)
+// with each row in order, on the calling thread; when the check fails
+// Restart() is called and the rows are visited again from the first.
+template <typename TRead, typename TVisit, typename TRestart>
+std::vector<TkvrRow*> RowsInOrder(const TkvrRows* List, const TkvrRowsIndex* Index, TRead&& Read, TVisit&& Visit,
                                   TRestart&& Restart) {
     const Integer count = List->Count();
     if (Index != nullptr && count > 0 && Index->Count() == count && Index->Items(0) == List->TkvrNode::First()) {
         std::vector<TkvrRow*> rows(static_cast<size_t>(count));
-        for (Integer i = 0; i < count; ++i)
-            rows[static_cast<size_t>(i)] = Index->Items(i);
-        bool same = true;
-        for (size_t i = 0; i < rows.size() && same; ++i) {
-            if (i + 2 * RowsAhead < rows.size()) PrefetchObject(rows[i + 2 * RowsAhead]);
-            const TkvrNode* next = i + 1 < rows.size() ? rows[i + 1] : nullptr;
-            same = rows[i] != nullptr && rows[i]->TkvrNode::Next() == next;
-            if (same) Visit(i, rows[i]);
+        const size_t parts = TWalkThreads::PartsFor(rows.size());
+        if (parts > 1) {
+            TScratch<std::invoke_result_t<TRead&, TkvrRow*>> read(rows.size());
+            std::vector<char> broken(parts, 0);
+            TWalkThreads::Run(parts, [&](size_t P) {
+                const auto [first, last] = TWalkThreads::Range(rows.size(), parts, P);
+                for (size_t i = first; i < last; ++i)
+                    rows[i] = Index->Items(static_cast<Integer>(i));
+                for (size_t i = first; i < last; ++i) {
+                    if (i + 2 * RowsAhead < last) PrefetchObject(rows[i + 2 * RowsAhead]);
+                    const TkvrNode* next = i + 1 >= rows.size() ? nullptr
+                                           : i + 1 < last       ? rows[i + 1]
+                                                                : Index->Items(static_cast<Integer>(i + 1));
+                    if (rows[i] == nullptr || rows[i]->TkvrNode::Next() != next) {
+                        broken[P] = 1;
+                        return;
+                    }
+                    read[i] = Read(rows[i]);
+                }
+            });
+            if (std::find(broken.begin(), broken.end(), 1) == broken.end()) {
+                for (size_t i = 0; i < rows.size(); ++i)
+                    Visit(i, rows[i], read[i]);
+                return rows;
+            }
+        } else {
+            for (Integer i = 0; i < count; ++i)
+                rows[static_cast<size_t>(i)] = Index->Items(i);
+            bool same = true;
+            for (size_t i = 0; i < rows.size() && same; ++i) {
+                if (i + 2 * RowsAhead < rows.size()) PrefetchObject(rows[i + 2 * RowsAhead]);
+                const TkvrNode* next = i + 1 < rows.size() ? rows[i + 1] : nullptr;
+                same = rows[i] != nullptr && rows[i]->TkvrNode::Next() == next;
+                if (same) Visit(i, rows[i], Read(rows[i]));
+            }
+            if (same) return rows;
         }
-        if (same) return rows;
         Restart();
     }
     std::vector<TkvrRow*> rows;
@@ -1140,12 +1640,13 @@ std::vector<TkvrRow*> RowsInOrder(const TkvrRows* List, const TkvrRowsIndex* Ind
     for (TkvrRow* row = List->First(); row != nullptr; row = row->Next())
         rows.push_back(row);
     for (size_t i = 0; i < rows.size(); ++i)
-        Visit(i, rows[i]);
+        Visit(i, rows[i], Read(rows[i]));
     return rows;
 }
 
 std::vector<TkvrRow*> RowsInOrder(const TkvrRows* List, const TkvrRowsIndex* Index) {
-    return RowsInOrder(List, Index, [](size_t, TkvrRow*) {}, [] {});
+    return RowsInOrder(
+        List, Index, [](const TkvrRow*) { return 0; }, [](size_t, TkvrRow*, int) {}, [] {});
 }
 
 // The rows of List in their order (RowsInOrder), and the runs of rows of
@@ -1154,9 +1655,9 @@ std::vector<TkvrRow*> RowsAndRunsOf(const TkvrRows* List, const TkvrRowsIndex* I
                                     std::vector<std::pair<size_t, size_t>>& Runs) {
     bool inRun = false;
     return RowsInOrder(
-        List, Index,
-        [&](size_t I, const TkvrRow* Row) {
-            if (Row->Section() != Section) {
+        List, Index, [](const TkvrRow* Row) { return Row->Section(); },
+        [&](size_t I, const TkvrRow*, const TkvrSection* Of) {
+            if (Of != Section) {
                 inRun = false;
                 return;
             }
@@ -1358,26 +1859,67 @@ public:
         FListed.clear();
         for (size_t i = 0; i < FColumns.size(); ++i) {
             const TkvrDesignCell* designCell = FDesignCells.Items(static_cast<Int64>(i));
-            const TkvrCell* cell = nullptr;
-            for (size_t c = 0; c < Count && cell == nullptr; ++c)
-                if (Cells[c]->DesignCell() == designCell) cell = Cells[c];
+            const TkvrCell* cell = ListedCell(Cells, Count, designCell);
             if (cell == nullptr) return None;
             FListed.push_back(cell);
             FIds.push_back(FColumns[i].IdOf(cell, FShownAsStored(cell, designCell)));
         }
         if (const uint32_t* found = FByIds.Find(FIds.data())) return *found;
-        std::vector<std::string> shown;
-        shown.reserve(FListed.size());
-        for (const TkvrCell* cell : FListed)
-            shown.push_back(cell->DisplayText());
-        const auto [group, added] =
-            FByFolded.try_emplace(FoldedKey({shown.begin(), shown.end()}), static_cast<uint32_t>(FByFolded.size()));
-        FByIds.Add(FIds.data(), group->second);
-        return group->second;
+        const uint32_t group = GroupOfShown(FListed);
+        FByIds.Add(FIds.data(), group);
+        return group;
     }
     size_t Count() const { return FByFolded.size(); }
 
+    // For a walk in ranges (one of these for each range, on any thread):
+    // the number of what the listed cells of a row hold, the sets numbered
+    // as they are met, where every listed cell shows its stored text as
+    // stored (its shown text is then found from it alone); None for a row
+    // that lacks a cell for one of the listed design cells, Unread where one
+    // shows another text (the row must be looked up by GroupOf).
+    static constexpr uint32_t Unread = None - 1;
+    uint32_t SetOf(TkvrCell* const* Cells, size_t Count) {
+        FIds.clear();
+        for (size_t i = 0; i < FColumns.size(); ++i) {
+            const TkvrDesignCell* designCell = FDesignCells.Items(static_cast<Int64>(i));
+            const TkvrCell* cell = ListedCell(Cells, Count, designCell);
+            if (cell == nullptr) return None;
+            if (!FShownAsStored(cell, designCell)) return Unread;
+            FIds.push_back(FColumns[i].IdOf(cell, true));
+        }
+        if (const uint32_t* found = FByIds.Find(FIds.data())) return *found;
+        const auto set = static_cast<uint32_t>(FSets++);
+        FByIds.Add(FIds.data(), set);
+        return set;
+    }
+    // The group of a row of a set found by SetOf, by the texts its listed
+    // cells show (on the calling thread).
+    uint32_t GroupOfShown(TkvrCell* const* Cells, size_t Count) {
+        std::vector<const TkvrCell*> listed;
+        for (size_t i = 0; i < FColumns.size(); ++i)
+            listed.push_back(ListedCell(Cells, Count, FDesignCells.Items(static_cast<Int64>(i))));
+        return GroupOfShown(listed);
+    }
+
 private:
+    // The cell of a row (its cells before its first child that is no cell)
+    // made for a listed design cell; nullptr for none.
+    static const TkvrCell* ListedCell(TkvrCell* const* Cells, size_t Count, const TkvrDesignCell* DesignCell) {
+        for (size_t c = 0; c < Count; ++c)
+            if (Cells[c]->DesignCell() == DesignCell) return Cells[c];
+        return nullptr;
+    }
+
+    // The group of the rows whose listed cells show the texts those show.
+    uint32_t GroupOfShown(const std::vector<const TkvrCell*>& Listed) {
+        std::vector<std::string> shown;
+        shown.reserve(Listed.size());
+        for (const TkvrCell* cell : Listed)
+            shown.push_back(cell->DisplayText());
+        return FByFolded.try_emplace(FoldedKey({shown.begin(), shown.end()}), static_cast<uint32_t>(FByFolded.size()))
+            .first->second;
+    }
+
     // The group of each set of the columns' value numbers seen: an
     // open-addressed table of the sets, which lie one after another, each
     // followed by its group.
@@ -1466,6 +2008,7 @@ private:
     std::vector<const TkvrCell*> FListed;
     TIdSets FByIds{FColumns.size()};
     std::unordered_map<std::string, uint32_t> FByFolded;
+    size_t FSets = 0; // the sets SetOf numbered
 };
 
 bool Listed(const TkvrDesignCellList& DesignCells, const TkvrDesignCell* DesignCell) {
@@ -1545,48 +2088,58 @@ public:
     TMergedRows& operator=(const TMergedRows&) = delete;
     ~TMergedRows() {
         std::vector<TkvrRow*> kept;
-        kept.reserve(FAll.size() - FCount);
-        for (size_t i = 0; i < FAll.size(); ++i)
-            if (!FGone[i]) kept.push_back(FAll[i]);
+        Gather(
+            FAll.size(), [&](size_t I) { return !FGone[I]; }, [&](size_t I) { return FAll[I]; }, kept);
         if (FCount == 0) {
             FReport->RowsIndex()->Assign(std::move(kept));
             return;
         }
         // The merged rows as they lie in memory.
-        TScratch<TkvrRow*> merged;
-        merged.reserve(FCount);
+        TScratchUnset<TkvrRow*> merged;
         if (FMemoryOrder.size() == FAll.size()) {
-            for (const uint32_t place : FMemoryOrder)
-                if (FGone[place]) merged.push_back(FAll[place]);
+            Gather(
+                FMemoryOrder.size(), [&](size_t V) { return FGone[FMemoryOrder[V]]; },
+                [&](size_t V) { return FAll[FMemoryOrder[V]]; }, merged);
         } else {
             TScratch<uintptr_t> addresses;
             addresses.reserve(FCount);
             for (size_t i = 0; i < FAll.size(); ++i)
                 if (FGone[i]) addresses.push_back(reinterpret_cast<uintptr_t>(static_cast<const void*>(FAll[i])));
             SortAddresses(addresses);
+            merged.reserve(addresses.size());
             for (const uintptr_t address : addresses)
                 merged.push_back(reinterpret_cast<TkvrRow*>(address));
         }
-        // A merged row out of the links is marked as its own next row, which no row in a list is.
+        // A merged row out of the links is marked as its own next row, which
+        // no row in a list is; many are marked range by range on the walks'
+        // threads, each marking its own rows alone, and their sections are
+        // joined in the ranges' order.
+        const size_t parts = TWalkThreads::PartsFor(merged.size());
+        std::vector<std::vector<TkvrSection*>> sectionsOf(parts);
+        TWalkThreads::Run(parts, [&](size_t P) {
+            const auto [first, last] = TWalkThreads::Range(merged.size(), parts, P);
+            std::vector<TkvrSection*>& sections = sectionsOf[P];
+            for (size_t i = first; i < last; ++i) {
+                if (i + RowsAhead < last) __builtin_prefetch(merged[i + RowsAhead], 1);
+                TkvrRow* row = merged[i];
+                if (TkvrSection* section = row->TkvrRow::Section();
+                    section != nullptr && std::find(sections.begin(), sections.end(), section) == sections.end())
+                    sections.push_back(section);
+                row->SetPrior(nullptr);
+                row->SetNext(row);
+            }
+        });
         std::vector<TkvrSection*> sections;
-        for (size_t i = 0; i < merged.size(); ++i) {
-            if (i + RowsAhead < merged.size()) __builtin_prefetch(merged[i + RowsAhead], 1);
-            TkvrRow* row = merged[i];
-            if (TkvrSection* section = row->TkvrRow::Section();
-                section != nullptr && std::find(sections.begin(), sections.end(), section) == sections.end())
-                sections.push_back(section);
-            row->SetPrior(nullptr);
-            row->SetNext(row);
-        }
+        for (const std::vector<TkvrSection*>& of : sectionsOf)
+            for (TkvrSection* section : of)
+                if (std::find(sections.begin(), sections.end(), section) == sections.end()) sections.push_back(section);
         for (TkvrSection* section : sections) {
             TkvrRowList* list = section->Rows();
+            const auto listed = static_cast<size_t>(list->Count());
             std::vector<TkvrRow*> left;
-            left.reserve(static_cast<size_t>(list->Count()));
-            for (Int64 i = 0; i < list->Count(); ++i) {
-                if (i + static_cast<Int64>(RowsAhead) < list->Count())
-                    __builtin_prefetch(list->Items(i + static_cast<Int64>(RowsAhead)));
-                if (TkvrRow* row = list->Items(i); row->TkvrNode::Next() != row) left.push_back(row);
-            }
+            Gather(
+                listed, [&](size_t I) { return list->Items(static_cast<Int64>(I))->TkvrNode::Next() != list->Items(static_cast<Int64>(I)); },
+                [&](size_t I) { return list->Items(static_cast<Int64>(I)); }, left);
             list->Clear();
             list->SetCapacity(static_cast<Int64>(left.size()));
             for (TkvrRow* row : left)
@@ -1678,6 +2231,41 @@ public:
         }
     }
 
+    // Adds the sums of a range's rows (Range, its groups numbered apart:
+    // Groups gives the number of each here), ranges joined in their order.
+    void Join(const TGroupSums& Range, const std::vector<uint32_t>& Groups) {
+        if (!FUsable || !Range.FUsable) {
+            FUsable = false;
+            return;
+        }
+        if (!Range.FStarted) return;
+        if (!FStarted) {
+            FStarted = true;
+            FCount = Range.FCount;
+            FSummed = Range.FSummed;
+            FPositions = Range.FPositions;
+            FTypes = Range.FTypes;
+            FKinds = Range.FKinds;
+        } else if (Range.FCount != FCount || Range.FSummed != FSummed || Range.FKinds != FKinds) {
+            FUsable = false;
+            return;
+        }
+        const size_t width = FPositions.size();
+        for (size_t g = 0; g < Range.FRows.size(); ++g) {
+            const uint32_t group = Groups[g];
+            if (group >= FRows.size()) {
+                FRows.resize(size_t(group) + 1, 0);
+                FSums.resize(FRows.size() * width);
+            }
+            FRows[group] += Range.FRows[g];
+            for (size_t p = 0; p < width; ++p) {
+                TSum& sum = FSums[size_t(group) * width + p];
+                sum.Total += Range.FSums[g * width + p].Total;
+                sum.Magnitude += Range.FSums[g * width + p].Magnitude;
+            }
+        }
+    }
+
     // Sets the summed cells of the first row of every group of more than
     // one row (FirstOf: each group's first row in the run) to the group's
     // sums; false, and no cell changed, where the sums cannot be made so.
@@ -1738,6 +2326,70 @@ private:
     std::vector<TSum> FSums;     // each group's sums, position by position
 };
 
+// The pass of GroupRun over its rows as they lie in memory, cut into ranges
+// read at once on the walks' threads, each with its own tables, where the
+// listed cells all show their stored texts: each range numbers the sets of
+// what its rows' listed cells hold and sums them; the sets are then made
+// groups by the texts their first rows show, range after range in their
+// order, on the calling thread, and the ranges' sums added. False, and
+// nothing set, for a short run or where a listed cell shows another text.
+bool GroupInParts(const TRunCells& Cells, const TkvrDesignCellList& DesignCells, TScratch<uint32_t>& GroupOf,
+                  TScratch<uint64_t>& Summed, TGroupKeys& Keys, TGroupSums& Sums) {
+    const TScratch<uint32_t>& order = Cells.Order();
+    const size_t parts = TWalkThreads::PartsFor(order.size());
+    if (parts < 2) return false;
+    struct TRange {
+        explicit TRange(const TkvrDesignCellList& DesignCells) : Keys(DesignCells) {}
+        TGroupKeys Keys;
+        TRowNumberLayouts RowNumbers;
+        TGroupSums Sums;
+        std::vector<uint32_t> Firsts; // the first row of each set
+        bool Read = true;
+    };
+    std::vector<std::unique_ptr<TRange>> ranges;
+    for (size_t p = 0; p < parts; ++p)
+        ranges.push_back(std::make_unique<TRange>(DesignCells));
+    TWalkThreads::Run(parts, [&](size_t P) {
+        const auto [first, last] = TWalkThreads::Range(order.size(), parts, P);
+        TRange& range = *ranges[P];
+        for (size_t v = first; v < last; ++v) {
+            if (v + 2 * RowsAhead < last) {
+                const uint32_t ahead = order[v + 2 * RowsAhead];
+                Cells.PrefetchPlace(ahead);
+                __builtin_prefetch(&GroupOf[ahead], 1);
+                __builtin_prefetch(&Summed[ahead], 1);
+            }
+            if (v + RowsAhead < last) Cells.PrefetchList(order[v + RowsAhead]);
+            const uint32_t r = order[v];
+            TkvrCell* const* leading = Cells.Leading(r);
+            const size_t count = Cells.LeadingCount(r);
+            const uint32_t set = range.Keys.SetOf(leading, count);
+            if (set == TGroupKeys::Unread) {
+                range.Read = false;
+                return;
+            }
+            if (set == range.Firsts.size()) range.Firsts.push_back(r);
+            GroupOf[r] = set;
+            Summed[r] = SummedCells(leading, count, DesignCells, range.RowNumbers);
+            if (set != TGroupKeys::None) range.Sums.Add(set, leading, count, Summed[r]);
+        }
+    });
+    for (const auto& range : ranges)
+        if (!range->Read) return false;
+    std::vector<std::vector<uint32_t>> groups(parts);
+    for (size_t p = 0; p < parts; ++p) {
+        for (const uint32_t r : ranges[p]->Firsts)
+            groups[p].push_back(Keys.GroupOfShown(Cells.Leading(r), Cells.LeadingCount(r)));
+        Sums.Join(ranges[p]->Sums, groups[p]);
+    }
+    TWalkThreads::Run(parts, [&](size_t P) {
+        const auto [first, last] = TWalkThreads::Range(order.size(), parts, P);
+        for (size_t v = first; v < last; ++v)
+            if (uint32_t& group = GroupOf[order[v]]; group != TGroupKeys::None) group = groups[P][group];
+    });
+    return true;
+}
+
 // Merges each row of the run into the nearest earlier row of the same key
 // (from the last row to the second, so that a group's values gather in its
 // first row), then numbers the rows left.
@@ -1750,7 +2402,8 @@ void GroupRun(std::vector<TpmrRow*>& Run, size_t Start, const TkvrDesignCellList
     TRowNumberLayouts rowNumbers;
     TGroupSums sums;
     const TScratch<uint32_t>& order = cells.Order();
-    for (size_t v = 0; v < order.size(); ++v) {
+    const bool inParts = GroupInParts(cells, DesignCells, groupOf, summed, keys, sums);
+    for (size_t v = 0; v < order.size() && !inParts; ++v) {
         // The rows some places on, asked for: where their cells are listed
         // and their places in the arrays by row, then the list.
         if (v + 2 * RowsAhead < order.size()) {
@@ -1820,20 +2473,24 @@ void TpmrCustomReport::GroupBy(const TkvrDesignCellList& DesignCells) {
     bool ended = false;
     std::vector<TkvrRow*> rows = RowsInOrder(
         Items(), RowsIndex(),
-        [&](size_t I, TkvrRow* Row) {
+        [](TkvrRow* Row) {
+            TpmrRow* row = kvrLists::NodeCast<TpmrRow>(Row);
+            return std::pair<TpmrRow*, const TkvrSection*>(row, row != nullptr ? row->TkvrRow::Section() : nullptr);
+        },
+        [&](size_t I, TkvrRow*, const std::pair<TpmrRow*, const TkvrSection*>& Read) {
             if (ended) return;
-            auto* row = kvrLists::NodeCast<TpmrRow>(Row);
+            const auto [row, section] = Read;
             if (row == nullptr) {
                 ended = true; // the rows of the engine end here
                 return;
             }
-            if (runs.empty() || row->TkvrRow::Section() != current) {
+            if (runs.empty() || section != current) {
                 runs.emplace_back(I, std::vector<TpmrRow*>());
                 // Room for every row in the first run, mostly the only one.
                 const auto listed = static_cast<size_t>(std::max<Integer>(Items()->Count(), 0));
                 if (runs.size() == 1 && listed > I) runs.back().second.reserve(listed - I);
             }
-            current = row->TkvrRow::Section();
+            current = section;
             runs.back().second.push_back(row);
         },
         [&] {

@@ -586,3 +586,103 @@ TEST(pmrClasses, ReportsOfOneSizeSortAndGroupAlikeRoundAfterRound) {
         }
     }
 }
+
+// Runs about the size from which the sorts and the grouping read their rows
+// on several threads, range by range: the order, the detail numbers, the row
+// index and the groups' exact sums are those of the lines themselves at
+// every size. Few regions and products, so that equal keys and the rows of
+// every group lie in every range; amounts at 99,999,999,999.9999 and its
+// negative, or in every group magnitudes past the money range whose sums
+// stay in it (summed as the rows merge one by one, as ever); long and short Arabic
+// texts, 64-bit ids; a layout of the report's own told of each exchange.
+TEST(pmrClasses, LargeRunsSortAndGroupAsTheirLinesWhateverTheirSize) {
+    struct TCase {
+        const char* Name;
+        Int64 Lines;
+        bool WithTold;
+        bool PastTheRange; // amounts of either sign near the ends of the money range
+    };
+    const TCase cases[] = {
+        {"just below the size read on threads", 49999, false, false},
+        {"at that size", 50000, false, false},
+        {"above it, with a layout told of each exchange", 64001, true, false},
+        {"above it, magnitudes past the money range", 50001, false, true},
+    };
+    std::string longRegion = "المنطقة الشرقية ";
+    while (longRegion.size() <= 80)
+        longRegion += "وما جاورها ";
+    const std::vector<std::string> regions{"تبوك", longRegion, "الرياض"};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TSaleLine> lines;
+        std::vector<Int64> seen(regions.size() * 5, 0); // the lines of each region and product so far
+        for (Int64 i = 0; i < c.Lines; ++i) {
+            const auto region = static_cast<size_t>((i * 7) % 3);
+            const auto product = static_cast<size_t>((i * 3) % 5);
+            const Int64 nth = seen[region * 5 + product]++;
+            Int64 raw = i % 7 == 0 ? 999999999999999 : i % 7 == 1 ? -999999999999999 : (i * 7919) % 2000003 - 1000001;
+            // A thousandth of the range: a group's magnitudes add up past it.
+            if (c.PastTheRange)
+                raw = (nth % 2 == 0 ? 1 : -1) * (std::numeric_limits<Int64>::max() / 1000 - nth);
+            lines.push_back({7000000000 + i, regions[region], "صنف رقم " + std::to_string(10 + product),
+                             Currency::FromRaw(raw)});
+        }
+        // By amount, descending, then by product, then by region: the lines
+        // by region, product and amount, descending, equal ones in their
+        // order. (Amounts past the range are not sorted by: their groups'
+        // signs alternate down the rows, so that the merges' sums stay in it.)
+        std::vector<size_t> order(lines.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) {
+            const Int64 a = c.PastTheRange ? 0 : lines[A].Amount.Raw();
+            const Int64 b = c.PastTheRange ? 0 : lines[B].Amount.Raw();
+            return std::tie(lines[A].Region, lines[A].Product, b) < std::tie(lines[B].Region, lines[B].Product, a);
+        });
+        std::vector<std::string> sorted;
+        std::vector<std::string> groups;
+        __int128 sum = 0;
+        for (size_t k = 0; k < order.size(); ++k) {
+            const TSaleLine& line = lines[order[k]];
+            sorted.push_back(std::to_string(line.ID) + "|" + line.Region + "|" + line.Product + "|" +
+                             FourPlaces(line.Amount));
+            sum += line.Amount.Raw();
+            if (k + 1 == order.size() || lines[order[k + 1]].Region != line.Region ||
+                lines[order[k + 1]].Product != line.Product) {
+                ASSERT_LE(sum, std::numeric_limits<Int64>::max());
+                ASSERT_GE(sum, std::numeric_limits<Int64>::min());
+                groups.push_back(line.Region + "|" + line.Product + "|" +
+                                 FourPlaces(Currency::FromRaw(static_cast<Int64>(sum))));
+                sum = 0;
+            }
+        }
+        ASSERT_EQ(groups.size(), 15u);
+        // The rows in the order of the list, numbered down, and the row index listing them so.
+        const auto inOrder = [](const TSalesTestReport& Report) {
+            Integer number = 1;
+            for (TpmrRow* row = Report.Items()->First(); row != nullptr; row = row->Next(), ++number)
+                if (row->GetCellByIndex(0)->AsInteger() != number || Report.GetRows(number - 1) != row) return false;
+            return number - 1 == Report.Items()->Count();
+        };
+
+        auto report = rtl::New<TSalesTestReport>();
+        report->Lines = lines;
+        report->Run(c.WithTold);
+        if (!c.PastTheRange) report->Items()->Sort(report->Column(3), true);
+        report->Items()->Sort(report->Column(2), false);
+        report->Items()->Sort(report->Column(1), false);
+        EXPECT_EQ(ReportLines(*report, true), sorted);
+        EXPECT_TRUE(inOrder(*report));
+        if (c.WithTold) {
+            EXPECT_GT(dynamic_cast<TToldLayout*>(report->Groups()->FindLayout("Told"))->Told, 0);
+        }
+
+        TkvrDesignCellList by;
+        by.Add(report->Column(1)->DesignCell());
+        by.Add(report->Column(2)->DesignCell());
+        ASSERT_NO_THROW(report->GroupBy(by));
+        EXPECT_EQ(ReportLines(*report, false), groups);
+        EXPECT_TRUE(inOrder(*report));
+        EXPECT_EQ(report->Detail->Rows()->Count(), 15);
+    }
+}
