@@ -12,6 +12,7 @@
 #include "platform/rtl/rtlScope.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <mutex>
@@ -35,24 +36,30 @@ void ReplaceLines(TStrings& Target, const TStrings& Source) {
 
 // The rollback actions of the open engine transactions, by the object that
 // owns each: the connection with emulated nesting, else the transaction.
+// Every stop of every transaction asks for its actions, and nearly all have
+// none: while no transaction has any, the asking takes no lock.
 class TRollbackActions {
 public:
     void Add(const void* Owner, kvcConnections::TRollbackAction Action) {
         const std::lock_guard lock(FLock);
         FItems[Owner].push_back(std::move(Action));
+        FOwners.store(FItems.size(), std::memory_order_release);
     }
     std::vector<kvcConnections::TRollbackAction> Take(const void* Owner) {
+        if (FOwners.load(std::memory_order_acquire) == 0) return {};
         const std::lock_guard lock(FLock);
         const auto found = FItems.find(Owner);
         if (found == FItems.end()) return {};
         std::vector<kvcConnections::TRollbackAction> actions = std::move(found->second);
         FItems.erase(found);
+        FOwners.store(FItems.size(), std::memory_order_release);
         return actions;
     }
 
 private:
     std::mutex FLock;
     std::unordered_map<const void*, std::vector<kvcConnections::TRollbackAction>> FItems;
+    std::atomic<size_t> FOwners{0};
 };
 
 TRollbackActions& RollbackActions() {
