@@ -423,12 +423,15 @@ TEST_F(TdasPartsTest, TheSettingGridsKeepTheirIdsAndSettingsAndTheUsersOptionsOp
         ASSERT_EQ(users->RowCount(), 2);
         users->SetCurRow(1);
         bool opened = false;
+        // Letters no hexadecimal cipher text holds: a chance run of its
+        // digits cannot pass for the password kept in the clear.
+        const std::string password = "سر21";
         vqetest::OnDialog<TUserOptionsForm>([&](TUserOptionsForm& vForm) {
             opened = true;
             EXPECT_TRUE(vForm.PasswordEdit.Text().empty());
             EXPECT_FALSE(vForm.AdminChk.Checked());
             EXPECT_EQ(vForm.DefMunimentBox.ItemIndex(), 0);
-            vForm.PasswordEdit.SetText("4321");
+            vForm.PasswordEdit.SetText(password);
             vForm.ModeratorChk.SetChecked(true);
             vForm.OKBtn.Click();
         });
@@ -436,11 +439,11 @@ TEST_F(TdasPartsTest, TheSettingGridsKeepTheirIdsAndSettingsAndTheUsersOptionsOp
         EXPECT_TRUE(opened);
         const std::string stored = Sql("select \"CpusOptions\" from \"VqposUsers\" where \"CpusID\" = " + Id(22));
         ASSERT_NE(stored, "<no row>");
-        EXPECT_EQ(stored.find("4321"), std::string::npos) << "the password is stored enciphered";
+        EXPECT_EQ(stored.find(password), std::string::npos) << "the password is stored enciphered";
         TvqposUserOptions options;
         options.SetAsString(stored);
         EXPECT_TRUE(options.Moderator);
-        EXPECT_EQ(prmClasses::prmTextDecrypt(options.Password, prmClasses::TextCipherKey()), "4321");
+        EXPECT_EQ(prmClasses::prmTextDecrypt(options.Password, prmClasses::TextCipherKey()), password);
         EXPECT_TRUE(users->IsModeratorCol->GetCells(1)->GetAsBoolean());
         EXPECT_EQ(users->PasswordCol->GetCells(1)->DisplayText(), "****");
     }
