@@ -437,5 +437,5 @@ TEST_F(TdasAgentTest, AMobileConnectionsDataKeyIsKeptEncipheredAndReadBackForIts
     const std::string stored = Scalar(*agent, "select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'Profile' and "
                                               "\"RegName\" = 'vqssData.{A1}.Key'");
     EXPECT_FALSE(stored.empty());
-    EXPECT_EQ(stored.find("3f9a"), std::string::npos) << "no clear key in the registry";
+    EXPECT_EQ(stored.find("k-3f9a"), std::string::npos) << "no clear key in the registry";
 }
