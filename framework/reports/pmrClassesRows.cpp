@@ -151,6 +151,21 @@ public:
         for (size_t p = 0; p < Parts; ++p)
             Part(p);
     }
+    // Runs Part(first, last, p) for the range of each part p of Parts of
+    // Count items, as Run does.
+    template <typename F> static void Ranges(size_t Count, size_t Parts, F&& Part) {
+        Run(Parts, [&](size_t P) {
+            const auto [first, last] = Range(Count, Parts, P);
+            Part(first, last, P);
+        });
+    }
+    // Runs Each(i) for every i below Count, range by range, as Run does.
+    template <typename F> static void ForEach(size_t Count, size_t Parts, F&& Each) {
+        Ranges(Count, Parts, [&](size_t First, size_t Last, size_t) {
+            for (size_t i = First; i < Last; ++i)
+                Each(i);
+        });
+    }
 
 private:
     using TPart = std::function<void(size_t)>;
@@ -464,8 +479,7 @@ template <typename T> using TScratchUnset = std::vector<T, TScratchUnsetAllocato
 template <typename TOut, typename TKeep, typename TItem> void Gather(size_t Count, TKeep&& Keep, TItem&& Item, TOut& Out) {
     const size_t parts = TWalkThreads::PartsFor(Count);
     std::vector<size_t> at(parts + 1, 0);
-    TWalkThreads::Run(parts, [&](size_t P) {
-        const auto [first, last] = TWalkThreads::Range(Count, parts, P);
+    TWalkThreads::Ranges(Count, parts, [&](size_t first, size_t last, size_t P) {
         size_t kept = 0;
         for (size_t i = first; i < last; ++i)
             if (Keep(i)) ++kept;
@@ -473,8 +487,7 @@ template <typename TOut, typename TKeep, typename TItem> void Gather(size_t Coun
     });
     std::partial_sum(at.begin(), at.end(), at.begin());
     Out.resize(at[parts]);
-    TWalkThreads::Run(parts, [&](size_t P) {
-        const auto [first, last] = TWalkThreads::Range(Count, parts, P);
+    TWalkThreads::Ranges(Count, parts, [&](size_t first, size_t last, size_t P) {
         size_t to = at[P];
         for (size_t i = first; i < last; ++i)
             if (Keep(i)) Out[to++] = Item(i);
@@ -616,8 +629,7 @@ template <typename TRow> bool TakeKnownOrder(const std::vector<TRow*>& Rows, TSc
     };
     const size_t parts = TWalkThreads::PartsFor(known.size());
     std::vector<char> rising(parts, 1);
-    TWalkThreads::Run(parts, [&](size_t P) {
-        const auto [first, last] = TWalkThreads::Range(known.size(), parts, P);
+    TWalkThreads::Ranges(known.size(), parts, [&](size_t first, size_t last, size_t P) {
         for (size_t v = first; v < last; ++v) {
             // The place ahead is checked only when its turn comes: prefetch it when in range.
             if (v + 2 * RowsAhead < last && known[v + 2 * RowsAhead] < Rows.size())
@@ -752,8 +764,7 @@ public:
         // The cells in the order of the visit, read in a pass whose loads
         // wait on none before them.
         TScratchUnset<TkvrCell*> visited(visit.size());
-        TWalkThreads::Run(parts, [&](size_t P) {
-            const auto [first, last] = TWalkThreads::Range(visit.size(), parts, P);
+        TWalkThreads::Ranges(visit.size(), parts, [&](size_t first, size_t last, size_t) {
             for (size_t v = first; v < last; ++v)
                 visited[v] = FCells[visit[v]];
         });
@@ -820,8 +831,7 @@ public:
         if (const size_t parts = TWalkThreads::PartsFor(FCells.size());
             parts > 1 && size_t{FRanks} * parts <= FCells.size() / 4) {
             std::vector<std::vector<size_t>> starts(parts, std::vector<size_t>(FRanks, 0));
-            TWalkThreads::Run(parts, [&](size_t P) {
-                const auto [first, last] = TWalkThreads::Range(FCells.size(), parts, P);
+            TWalkThreads::Ranges(FCells.size(), parts, [&](size_t first, size_t last, size_t P) {
                 for (size_t record = first; record < last; ++record)
                     ++starts[P][slot(record)];
             });
@@ -829,8 +839,7 @@ public:
             for (uint32_t rank = 0; rank < FRanks; ++rank)
                 for (size_t p = 0; p < parts; ++p)
                     at += std::exchange(starts[p][rank], at);
-            TWalkThreads::Run(parts, [&](size_t P) {
-                const auto [first, last] = TWalkThreads::Range(FCells.size(), parts, P);
+            TWalkThreads::Ranges(FCells.size(), parts, [&](size_t first, size_t last, size_t P) {
                 for (size_t record = first; record < last; ++record)
                     order[starts[P][slot(record)]++] = record;
             });
@@ -929,8 +938,7 @@ private:
     void ReadInParts(const TScratch<uint32_t>& Visit, const TScratchUnset<TkvrCell*>& Visited, size_t Parts) {
         std::vector<TReading> readings(Parts);
         std::vector<char> kept(Parts, 0);
-        TWalkThreads::Run(Parts, [&](size_t P) {
-            const auto [first, last] = TWalkThreads::Range(Visit.size(), Parts, P);
+        TWalkThreads::Ranges(Visit.size(), Parts, [&](size_t first, size_t last, size_t P) {
             kept[P] = Read(Visit, Visited, first, last, readings[P]) ? 1 : 0;
         });
         if (std::find(kept.begin(), kept.end(), 0) != kept.end()) {
@@ -958,8 +966,7 @@ private:
             }
         }
         if (renumbered)
-            TWalkThreads::Run(Parts, [&](size_t P) {
-                const auto [first, last] = TWalkThreads::Range(Visit.size(), Parts, P);
+            TWalkThreads::Ranges(Visit.size(), Parts, [&](size_t first, size_t last, size_t P) {
                 for (size_t v = first; v < last; ++v)
                     FValueOf[Visit[v]] = joined[P][FValueOf[Visit[v]]];
             });
@@ -1139,8 +1146,7 @@ public:
         const size_t parts = TWalkThreads::PartsFor(FOrder.size());
         const uint32_t shape = FShape[Before.front()];
         std::vector<char> fits(parts, 1);
-        TWalkThreads::Run(parts, [&](size_t P) {
-            const auto [first, last] = TWalkThreads::Range(Before.size(), parts, P);
+        TWalkThreads::Ranges(Before.size(), parts, [&](size_t first, size_t last, size_t P) {
             for (size_t i = first; i < last && fits[P] != 0; ++i)
                 if (FShape[Before[i]] != shape) fits[P] = 0;
         });
@@ -1157,8 +1163,7 @@ public:
         }
         if (numbers.empty()) return true;
         TScratch<char> withCells(FStart.size(), 0);
-        TWalkThreads::Run(parts, [&](size_t P) {
-            const auto [first, last] = TWalkThreads::Range(Before.size(), parts, P);
+        TWalkThreads::Ranges(Before.size(), parts, [&](size_t first, size_t last, size_t) {
             for (size_t i = first; i < last; ++i)
                 withCells[Before[i]] = 1;
         });
@@ -1183,8 +1188,7 @@ public:
                 continue;
             }
             read[n].resize(FStart.size());
-            TWalkThreads::Run(parts, [&](size_t P) {
-                const auto [first, last] = TWalkThreads::Range(FOrder.size(), parts, P);
+            TWalkThreads::Ranges(FOrder.size(), parts, [&](size_t first, size_t last, size_t P) {
                 for (size_t v = first; v < last; ++v) {
                     prefetchAhead(v, last, numbers[n]);
                     const uint32_t r = FOrder[v];
@@ -1202,13 +1206,11 @@ public:
         TScratchUnset<Integer> wanted(FStart.size());
         for (size_t n = 0; n < numbers.size(); ++n) {
             const TScratch<Integer>& had = *held[n];
-            TWalkThreads::Run(parts, [&](size_t P) {
-                const auto [first, last] = TWalkThreads::Range(After.size(), parts, P);
+            TWalkThreads::Ranges(After.size(), parts, [&](size_t first, size_t last, size_t) {
                 for (size_t place = first; place < last; ++place)
                     wanted[After[place]] = had[Before[place]];
             });
-            TWalkThreads::Run(parts, [&](size_t P) {
-                const auto [first, last] = TWalkThreads::Range(FOrder.size(), parts, P);
+            TWalkThreads::Ranges(FOrder.size(), parts, [&](size_t first, size_t last, size_t) {
                 for (size_t v = first; v < last; ++v) {
                     prefetchAhead(v, last, numbers[n]);
                     const uint32_t r = FOrder[v];
@@ -1336,8 +1338,7 @@ private:
         if (ReadsNumbers) FNumbers.resize(Rows.size());
         std::vector<TShapeTable> tables(Parts);
         std::vector<size_t> stopped(Parts); // the first row of each range left to the calling thread
-        TWalkThreads::Run(Parts, [&](size_t P) {
-            const auto [first, last] = TWalkThreads::Range(FOrder.size(), Parts, P);
+        TWalkThreads::Ranges(FOrder.size(), Parts, [&](size_t first, size_t last, size_t P) {
             TCellCast cellOf;
             TShapeTable& table = tables[P];
             size_t at = room[P];
@@ -1474,13 +1475,7 @@ void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, 
     const TRunCells cells(run, true);
     // Many rows are put in their places range by range on the walks' threads.
     const size_t parts = TWalkThreads::PartsFor(run.size());
-    const auto inRanges = [&](size_t Count, const auto& Each) {
-        TWalkThreads::Run(parts, [&](size_t P) {
-            const auto [first, last] = TWalkThreads::Range(Count, parts, P);
-            for (size_t i = first; i < last; ++i)
-                Each(i);
-        });
-    };
+    const auto inRanges = [&](size_t Count, const auto& Each) { TWalkThreads::ForEach(Count, parts, Each); };
     // Rows with cells, by their place in the run; rows without stay after them.
     TScratchUnset<uint32_t> rows;
     TScratchUnset<uint32_t> empty;
@@ -1524,8 +1519,7 @@ void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, 
         inRanges(records * n, [&](size_t I) { after[I] = rows[I]; });
         if (!cells.KeepNumbersInPlace(before, after)) cells.Exchanged(Exchanges(before, order, n));
     }
-    TWalkThreads::Run(parts, [&](size_t P) {
-        const auto [first, last] = TWalkThreads::Range(rows.size(), parts, P);
+    TWalkThreads::Ranges(rows.size(), parts, [&](size_t first, size_t last, size_t) {
         for (size_t i = first; i < last; ++i) {
             if (i + 2 * RowsAhead < last) __builtin_prefetch(&run[rows[i + 2 * RowsAhead]]);
             Rows[First + i] = run[rows[i]];
@@ -1562,8 +1556,7 @@ void RelinkAll(TkvrRows* List, const std::vector<TkvrRow*>& Rows) {
 void RelinkInMemoryOrder(TkvrRows* List, const std::vector<TkvrRow*>& Rows, const TScratch<uint32_t>& Places) {
     const size_t count = Rows.size();
     const size_t parts = TWalkThreads::PartsFor(Places.size());
-    TWalkThreads::Run(parts, [&](size_t P) {
-        const auto [first, last] = TWalkThreads::Range(Places.size(), parts, P);
+    TWalkThreads::Ranges(Places.size(), parts, [&](size_t first, size_t last, size_t) {
         for (size_t v = first; v < last; ++v) {
             if (v + 2 * RowsAhead < last) {
                 const uint32_t ahead = Places[v + 2 * RowsAhead];
@@ -1600,8 +1593,7 @@ std::vector<TkvrRow*> RowsInOrder(const TkvrRows* List, const TkvrRowsIndex* Ind
         if (parts > 1) {
             TScratch<std::invoke_result_t<TRead&, TkvrRow*>> read(rows.size());
             std::vector<char> broken(parts, 0);
-            TWalkThreads::Run(parts, [&](size_t P) {
-                const auto [first, last] = TWalkThreads::Range(rows.size(), parts, P);
+            TWalkThreads::Ranges(rows.size(), parts, [&](size_t first, size_t last, size_t P) {
                 for (size_t i = first; i < last; ++i)
                     rows[i] = Index->Items(static_cast<Integer>(i));
                 for (size_t i = first; i < last; ++i) {
@@ -2116,8 +2108,7 @@ public:
         // joined in the ranges' order.
         const size_t parts = TWalkThreads::PartsFor(merged.size());
         std::vector<std::vector<TkvrSection*>> sectionsOf(parts);
-        TWalkThreads::Run(parts, [&](size_t P) {
-            const auto [first, last] = TWalkThreads::Range(merged.size(), parts, P);
+        TWalkThreads::Ranges(merged.size(), parts, [&](size_t first, size_t last, size_t P) {
             std::vector<TkvrSection*>& sections = sectionsOf[P];
             for (size_t i = first; i < last; ++i) {
                 if (i + RowsAhead < last) __builtin_prefetch(merged[i + RowsAhead], 1);
@@ -2349,8 +2340,7 @@ bool GroupInParts(const TRunCells& Cells, const TkvrDesignCellList& DesignCells,
     std::vector<std::unique_ptr<TRange>> ranges;
     for (size_t p = 0; p < parts; ++p)
         ranges.push_back(std::make_unique<TRange>(DesignCells));
-    TWalkThreads::Run(parts, [&](size_t P) {
-        const auto [first, last] = TWalkThreads::Range(order.size(), parts, P);
+    TWalkThreads::Ranges(order.size(), parts, [&](size_t first, size_t last, size_t P) {
         TRange& range = *ranges[P];
         for (size_t v = first; v < last; ++v) {
             if (v + 2 * RowsAhead < last) {
@@ -2382,8 +2372,7 @@ bool GroupInParts(const TRunCells& Cells, const TkvrDesignCellList& DesignCells,
             groups[p].push_back(Keys.GroupOfShown(Cells.Leading(r), Cells.LeadingCount(r)));
         Sums.Join(ranges[p]->Sums, groups[p]);
     }
-    TWalkThreads::Run(parts, [&](size_t P) {
-        const auto [first, last] = TWalkThreads::Range(order.size(), parts, P);
+    TWalkThreads::Ranges(order.size(), parts, [&](size_t first, size_t last, size_t P) {
         for (size_t v = first; v < last; ++v)
             if (uint32_t& group = GroupOf[order[v]]; group != TGroupKeys::None) group = groups[P][group];
     });
@@ -2402,8 +2391,10 @@ void GroupRun(std::vector<TpmrRow*>& Run, size_t Start, const TkvrDesignCellList
     TRowNumberLayouts rowNumbers;
     TGroupSums sums;
     const TScratch<uint32_t>& order = cells.Order();
+    // Many rows whose listed cells show their stored texts are read on the
+    // walks' threads; else here.
     const bool inParts = GroupInParts(cells, DesignCells, groupOf, summed, keys, sums);
-    for (size_t v = 0; v < order.size() && !inParts; ++v) {
+    for (size_t v = 0; !inParts && v < order.size(); ++v) {
         // The rows some places on, asked for: where their cells are listed
         // and their places in the arrays by row, then the list.
         if (v + 2 * RowsAhead < order.size()) {
